@@ -1,17 +1,44 @@
 #!/usr/bin/env bash
-# Installs the Debian/Ubuntu packages the build, the tests and the program need.
-# Only missing packages are installed; through sudo when not root.
-# Usage: tools/deps.sh [--always]   (--always: apt-get update and install even if nothing is missing)
+# Installs the Debian packages that one of the README's commands needs; only missing packages,
+# through sudo when not root.
+#
+#   tools/deps.sh run|test [--always]
+#
+# run:  what the toy needs to build and start: a compiler, CMake, FLTK, libjpeg-turbo,
+#       fontconfig and a Japanese font. Nothing else, so a player's first start is quick.
+# test: all of that plus what the test suite, the package check, the fuzzers, the benchmarks and
+#       the tools need.
+# --always: run apt-get update and install even when nothing is missing.
 set -euo pipefail
 
-PACKAGES=(
+RUN_PACKAGES=(
   g++ cmake make pkg-config
   libfltk1.3-dev libjpeg-dev libfontconfig-dev fonts-ipafont-gothic
-  libgtest-dev libbenchmark-dev libcairo2-dev
-  xvfb xdotool x11-utils imagemagick
-  clang-14 libclang-rt-14-dev
-  desktop-file-utils dpkg-dev gnuplot-nox
 )
+TEST_PACKAGES=(
+  "${RUN_PACKAGES[@]}"
+  # test programs, benchmarks and their peers
+  libgtest-dev libbenchmark-dev libcairo2-dev
+  # the real window under an X server, driven and photographed from outside
+  xvfb xdotool x11-utils imagemagick
+  # fuzzers, the second compiler
+  clang-14 libclang-rt-14-dev
+  # the Debian package: build, dependency scan, validation
+  desktop-file-utils dpkg-dev file
+  # the benchmark plot
+  gnuplot-nox
+)
+
+case "${1:-}" in
+run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+test) PACKAGES=("${TEST_PACKAGES[@]}") ;;
+*)
+  echo "usage: tools/deps.sh run|test [--always]" >&2
+  exit 2
+  ;;
+esac
+always=0
+[[ "${2:-}" == "--always" ]] && always=1
 
 missing=()
 for package in "${PACKAGES[@]}"; do
@@ -20,7 +47,7 @@ for package in "${PACKAGES[@]}"; do
   fi
 done
 
-if [[ ${#missing[@]} -eq 0 && "${1:-}" != "--always" ]]; then
+if [[ ${#missing[@]} -eq 0 && $always -eq 0 ]]; then
   exit 0
 fi
 
@@ -28,6 +55,8 @@ SUDO=()
 if [[ $(id -u) -ne 0 ]]; then
   SUDO=(sudo)
 fi
+# Another apt run (an unattended upgrade, a parallel job) holds the lock for a while at most.
+APT=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -q)
 echo "Installing: ${missing[*]:-${PACKAGES[*]}}"
-"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${PACKAGES[@]}"
+"${SUDO[@]}" "${APT[@]}" update
+"${SUDO[@]}" "${APT[@]}" install --no-install-recommends "${PACKAGES[@]}"

@@ -39,7 +39,7 @@ cleanup() {
     wait "$xvfb_pid" 2>/dev/null || true
   fi
   if [[ $installed -eq 1 ]]; then
-    DEBIAN_FRONTEND=noninteractive apt-get purge -y -q porumina >/dev/null || status=1
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 purge -y -q porumina >/dev/null || status=1
   fi
   if [[ $status -ne 0 ]]; then
     for log in "$work"/*.log; do
@@ -65,7 +65,7 @@ dpkg-deb --field "$package" Package Version Architecture Section Depends
 
 echo "=== Installing $(basename "$package") ==="
 # --reinstall: a package of the same version left from an earlier run must not be kept instead.
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall "$package"
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --reinstall "$package"
 installed=1
 [[ -x /usr/bin/porumina ]] || fail "/usr/bin/porumina was not installed"
 desktop-file-validate /usr/share/applications/porumina.desktop ||
@@ -120,7 +120,7 @@ toy_pid=""
 [[ $toy_status -eq 0 ]] || fail "the toy exited with status $toy_status"
 
 echo "=== Removing the package ==="
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -q porumina
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 purge -y -q porumina
 installed=0
 [[ ! -e /usr/bin/porumina && ! -e /usr/lib/porumina ]] || fail "files left behind after removal"
 echo "package-check: OK"

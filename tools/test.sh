@@ -2,12 +2,12 @@
 # Builds and runs the whole test suite: a release build and an AddressSanitizer + UBSan build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/deps.sh "$@"
+tools/deps.sh test "$@"
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPORUMINA_TESTS=ON -DPORUMINA_BENCH=ON
 cmake --build build -j"$jobs"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORUMINA_SANITIZE=ON -DPORUMINA_BENCH=OFF
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORUMINA_SANITIZE=ON -DPORUMINA_TESTS=ON -DPORUMINA_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 
 status=0
