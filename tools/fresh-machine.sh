@@ -1,0 +1,308 @@
+#!/usr/bin/env bash
+# Proves that the README's two commands set everything up on a fresh Debian 12: each runs in its
+# own new minimal root (debootstrap --variant=minbase bookworm) holding a clone of the commit
+# under test, with nothing installed beyond what the command installs itself.
+#
+#   tools/fresh-machine.sh [--commit REV] [test] [run]     (default: HEAD, both commands)
+#
+#   test  tools/test.sh must exit 0 and print ctest's summaries.
+#   run   tools/run.sh must open the toy's window on an X server of this machine; the window is
+#         then closed the way a window manager closes it, and the toy must exit with status 0.
+#
+# The bare root is cached as a tarball in $PORUMINA_FRESH_CACHE (default
+# /var/cache/porumina-fresh-machine), so later runs skip debootstrap. The Debian mirror is the one
+# this machine's apt configuration names. Needs root: it mounts and chroots.
+# Environment: PORUMINA_FRESH_KEEP=1 keeps a failed root for a look inside.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+cache_dir=${PORUMINA_FRESH_CACHE:-/var/cache/porumina-fresh-machine}
+suite=bookworm
+# Each step is bounded, so a stalled download or a hung program fails instead of waiting forever.
+debootstrap_limit=1800
+test_limit=3600
+run_limit=1800
+window_close_limit=60
+
+say() { echo "fresh-machine: $*"; }
+die() {
+  echo "fresh-machine: $*" >&2
+  exit 1
+}
+
+commit=HEAD
+commands=()
+while [[ $# -gt 0 ]]; do
+  case $1 in
+  --commit)
+    commit=${2:?--commit needs a revision}
+    shift 2
+    ;;
+  test | run)
+    commands+=("$1")
+    shift
+    ;;
+  *) die "usage: tools/fresh-machine.sh [--commit REV] [test] [run]" ;;
+  esac
+done
+[[ ${#commands[@]} -gt 0 ]] || commands=(test run)
+
+[[ $(id -u) -eq 0 ]] || die "needs root (it runs debootstrap, mounts and chroots); run it with sudo"
+commit=$(git -C "$source_dir" rev-parse --verify "$commit^{commit}") ||
+  die "$commit is not a commit of $source_dir"
+
+# --- What this machine needs to run the check -----------------------------------------------
+host_tools=(debootstrap:debootstrap wget:wget git:git Xvfb:xvfb g++:g++ findmnt:util-linux
+  unshare:util-linux)
+missing=()
+for entry in "${host_tools[@]}"; do
+  command -v "${entry%%:*}" >/dev/null || missing+=("${entry#*:}")
+done
+[[ -f /usr/include/X11/Xlib.h ]] || missing+=(libx11-dev)
+if [[ ${#missing[@]} -gt 0 ]]; then
+  say "installing on this machine: ${missing[*]}"
+  apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -q)
+  { "${apt[@]}" update && "${apt[@]}" install --no-install-recommends "${missing[@]}"; } >&2 ||
+    die "could not install ${missing[*]} on this machine"
+fi
+
+# --- The mirror, from this machine's apt configuration --------------------------------------
+# apt itself reads every sources file and format; ask it instead of parsing them here.
+mapfile -t targets < <(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' \
+  'Created-By: Packages' 'TARGET_OF: deb' 2>/dev/null | sort -u)
+mirror=""
+for target in "${targets[@]}"; do
+  read -r uri release _ <<<"$target"
+  if [[ $release == "$suite" ]]; then
+    mirror=${uri%/}
+    break
+  fi
+done
+[[ -n $mirror ]] ||
+  die "no Debian mirror for $suite in this machine's apt configuration (apt-get indextargets lists none)"
+# The root gets the same Debian suites this machine uses (updates and security included).
+sources_list=""
+for target in "${targets[@]}"; do
+  read -r uri release component <<<"$target"
+  [[ $release == "$suite" || $release == "$suite"-* ]] || continue
+  sources_list+="deb ${uri%/} $release $component"$'\n'
+done
+say "mirror $mirror (from apt's configuration)"
+timeout 30 wget -q -O /dev/null "$mirror/dists/$suite/Release" ||
+  die "the mirror $mirror cannot be reached (no network, or the mirror is down)"
+
+# --- Work folder and clean-up ---------------------------------------------------------------
+work=$(mktemp -d /var/tmp/porumina-fresh.XXXXXX)
+xvfb_pid=""
+run_pid=""
+roots=()
+
+# Mount points below a folder, deepest first.
+mounts_below() {
+  findmnt -rn -o TARGET | awk -v top="$1" 'index($0, top "/") == 1 || $0 == top' | sort -r
+}
+
+# Unmounts everything below a root, then deletes it; never deletes through a mount.
+remove_root() {
+  local root=$1 mount
+  [[ -d $root ]] || return 0
+  while read -r mount; do
+    [[ -n $mount ]] && umount "$mount" 2>/dev/null || umount -l "$mount" 2>/dev/null || true
+  done < <(mounts_below "$root")
+  if [[ -n $(mounts_below "$root") ]]; then
+    echo "fresh-machine: NOT deleting $root: still mounted below it:" >&2
+    mounts_below "$root" >&2
+    return 1
+  fi
+  rm -rf --one-file-system "$root"
+}
+
+cleanup() {
+  local status=$? root
+  [[ -n $run_pid ]] && kill -- -"$run_pid" 2>/dev/null && wait "$run_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  for root in "${roots[@]}"; do
+    if [[ $status -ne 0 && ${PORUMINA_FRESH_KEEP:-0} == 1 ]]; then
+      echo "fresh-machine: kept $root" >&2
+      continue
+    fi
+    remove_root "$root" || status=1
+  done
+  if [[ $status -eq 0 || ${PORUMINA_FRESH_KEEP:-0} != 1 ]]; then
+    rm -rf --one-file-system "$work"
+  fi
+  exit $status
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Runs one step with its output in a log; on failure names the step and the root and shows the
+# log's end.
+step() {
+  local name=$1 root=$2 log=$3
+  shift 3
+  local started=$SECONDS status=0
+  "$@" >"$log" 2>&1 || status=$?
+  if [[ $status -ne 0 ]]; then
+    {
+      echo "fresh-machine: FAILED: step '$name' (exit $status) in root $root"
+      echo "--- last lines of $log:"
+      tail -n 40 "$log"
+    } >&2
+    return $status
+  fi
+  say "$name: done in $((SECONDS - started)) s"
+}
+
+# --- The bare root, cached ------------------------------------------------------------------
+key=$(printf '%s %s minbase' "$mirror" "$suite" | sha256sum | cut -c1-12)
+tarball=$cache_dir/$suite-minbase-$key.tar.gz
+cache_ok() {
+  [[ -s $tarball && -s $tarball.sha256 ]] &&
+    (cd "$cache_dir" && sha256sum --quiet -c "$(basename "$tarball").sha256" 2>/dev/null)
+}
+if cache_ok; then
+  say "bare root from the cache $tarball"
+else
+  say "making a bare $suite root with debootstrap (cached afterwards in $cache_dir)"
+  mkdir -p "$cache_dir"
+  rm -f "$tarball" "$tarball.sha256"
+  bare=$work/bare
+  roots+=("$bare")
+  step debootstrap "$bare" "$work/debootstrap.log" \
+    timeout "$debootstrap_limit" debootstrap --variant=minbase "$suite" "$bare" "$mirror"
+  printf '%s' "$sources_list" >"$bare/etc/apt/sources.list"
+  rm -rf "$bare"/var/cache/apt/archives/*.deb "$bare"/var/lib/apt/lists/*
+  tar -C "$bare" --numeric-owner -czf "$tarball.part" .
+  mv "$tarball.part" "$tarball"
+  (cd "$cache_dir" && sha256sum "$(basename "$tarball")" >"$(basename "$tarball").sha256")
+  remove_root "$bare"
+fi
+
+# A fresh root with a clone of the commit under test in /src/porumina.
+new_root() {
+  local root=$1
+  mkdir -p "$root"
+  roots+=("$root")
+  tar -C "$root" --numeric-owner -xzf "$tarball"
+  cp /etc/resolv.conf "$root/etc/resolv.conf"
+  # Packages installed into a chroot must not start daemons on this machine.
+  printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+  chmod +x "$root/usr/sbin/policy-rc.d"
+  mkdir -p "$root/src"
+  git clone -q --no-checkout "$source_dir" "$root/src/porumina"
+  git -C "$root/src/porumina" checkout -q --detach "$commit"
+}
+
+# Runs a shell command inside a root as root, in a clean environment and a mount namespace of its
+# own: /proc, /dev, /dev/pts, a tmpfs on /dev/shm and, with x11=yes, this machine's X socket folder.
+# It unmounts them when the command ends.
+#   in_root ROOT yes|no COMMAND [NAME=VALUE...]
+chroot_script='
+  root=$1 x11=$2 command=$3
+  shift 3
+  mount -t proc proc "$root/proc" && mount --bind /dev "$root/dev" &&
+    mount --bind /dev/pts "$root/dev/pts" && mount -t tmpfs -o mode=1777 shm "$root/dev/shm" ||
+    exit 1
+  mounted=(dev/shm dev/pts dev proc)
+  if [ "$x11" = yes ]; then
+    mkdir -p "$root/tmp/.X11-unix" && mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" || exit 1
+    mounted=(tmp/.X11-unix "${mounted[@]}")
+  fi
+  status=0
+  chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME=/root LANG=C.UTF-8 "$@" /bin/bash -c "$command" || status=$?
+  for mount in "${mounted[@]}"; do
+    umount "$root/$mount" 2>/dev/null || umount -l "$root/$mount"
+  done
+  exit $status'
+in_root=(unshare --mount --propagation private -- bash -c "$chroot_script" in-root)
+
+total_started=$SECONDS
+for command in "${commands[@]}"; do
+  root=$work/root-$command
+  new_root "$root"
+  say "$command: root $root, commit $(git -C "$source_dir" rev-parse --short "$commit")"
+  case $command in
+  test)
+    log=$work/test.log
+    started=$SECONDS
+    step "README test command (tools/test.sh)" "$root" "$log" \
+      timeout "$test_limit" "${in_root[@]}" "$root" no 'cd /src/porumina && tools/test.sh'
+    summaries=$(grep -cE '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" || true)
+    [[ $summaries -ge 2 ]] || {
+      echo "fresh-machine: FAILED: tools/test.sh printed $summaries ctest summaries, expected 2" >&2
+      tail -n 40 "$log" >&2
+      exit 1
+    }
+    grep -E '^[0-9]+% tests passed|^Total Test time' "$log"
+    say "test: from a bare root to the test summary in $((SECONDS - started)) s"
+    ;;
+  run)
+    # The toy's window goes to an X server of this machine, reached through its socket folder.
+    mkdir -p "$root/tmp/.X11-unix"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+      [[ -s $work/display ]] && break
+      kill -0 "$xvfb_pid" 2>/dev/null || die "Xvfb did not start: $(cat "$work/xvfb.log")"
+      sleep 0.1
+    done
+    display=":$(head -n 1 "$work/display")"
+    [[ $display != ":" ]] || die "Xvfb did not report its display"
+    # The helper that closes a window as a window manager does, built from the commit under test.
+    g++ -O1 -o "$work/x11probe" "$root/src/porumina/tests/e2e/x11probe.cpp" -lX11 ||
+      die "could not build the X11 helper"
+
+    log=$work/run.log
+    started=$SECONDS
+    # A session of its own, so that a toy which never closes can be stopped with all it started.
+    setsid timeout "$run_limit" "${in_root[@]}" "$root" yes 'cd /src/porumina && exec tools/run.sh' \
+      "DISPLAY=$display" >"$log" 2>&1 &
+    run_pid=$!
+    window=""
+    while [[ -z $window ]]; do
+      if ! kill -0 "$run_pid" 2>/dev/null; then
+        run_status=0
+        wait "$run_pid" || run_status=$?
+        echo "fresh-machine: FAILED: step 'README run command (tools/run.sh)' ended (exit" \
+          "$run_status) before its window appeared, in root $root" >&2
+        echo "--- last lines of $log:" >&2
+        tail -n 40 "$log" >&2
+        exit 1
+      fi
+      window=$(DISPLAY=$display "$work/x11probe" list 2>/dev/null |
+        awk -F'\t' '$2 == "viewable" && $3 ~ /^400x256\+/ {print $1; exit}')
+      [[ -n $window ]] || sleep 1
+    done
+    say "run: from a bare root to the toy's window in $((SECONDS - started)) s"
+    DISPLAY=$display "$work/x11probe" close "$window" || die "could not send the close request"
+    for _ in $(seq $((window_close_limit * 10))); do
+      kill -0 "$run_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$run_pid" 2>/dev/null; then
+      kill -- -"$run_pid" 2>/dev/null || true
+      echo "fresh-machine: FAILED: the toy did not exit within $window_close_limit s of the" \
+        "close request, in root $root" >&2
+      tail -n 40 "$log" >&2
+      exit 1
+    fi
+    run_status=0
+    wait "$run_pid" || run_status=$?
+    run_pid=""
+    if [[ $run_status -ne 0 ]]; then
+      echo "fresh-machine: FAILED: the toy exited with status $run_status after the close" \
+        "request, in root $root" >&2
+      tail -n 40 "$log" >&2
+      exit 1
+    fi
+    say "run: the window closed and the toy exited with status 0"
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+    ;;
+  esac
+  remove_root "$root"
+done
+say "OK (${commands[*]}) in $((SECONDS - total_started)) s"
