@@ -68,8 +68,9 @@ fi
 
 # --- The mirror, from this machine's apt configuration --------------------------------------
 # apt itself reads every sources file and format; ask it instead of parsing them here.
-mapfile -t targets < <(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' \
-  'Created-By: Packages' 'TARGET_OF: deb' 2>/dev/null | sort -u)
+mapfile -t targets < <(apt-get indextargets \
+  --format '$(TARGET_OF) $(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' 2>/dev/null |
+  awk '$1 == "deb" {print $2, $3, $4}' | sort -u)
 mirror=""
 for target in "${targets[@]}"; do
   read -r uri release _ <<<"$target"
