@@ -7,7 +7,7 @@
 # run:  what the toy needs to build and start: a compiler, CMake, FLTK, libjpeg-turbo,
 #       fontconfig and a Japanese font. Nothing else, so a player's first start is quick.
 # test: all of that plus what the test suite, the package check, the fuzzers, the benchmarks and
-#       the tools need.
+#       the tools need. (The benchmark plot also wants gnuplot-nox; nothing tested needs it.)
 # --always: run apt-get update and install even when nothing is missing.
 set -euo pipefail
 
@@ -25,8 +25,6 @@ TEST_PACKAGES=(
   clang-14 libclang-rt-14-dev
   # the Debian package: build, dependency scan, validation
   desktop-file-utils dpkg-dev file
-  # the benchmark plot
-  gnuplot-nox
 )
 
 case "${1:-}" in
