@@ -234,6 +234,9 @@ case_missingsprite() {
   start_program "$WORK/empty"
   wait_box 15
   screenshot "$WINDOW" error
+  # No main window to belong to, but still a dialog, not a second main window.
+  xprop -id "$WINDOW" _NET_WM_WINDOW_TYPE | grep -q "_NET_WM_WINDOW_TYPE_DIALOG" ||
+    fail "the error box is not marked as a dialog"
   # The main window must not have been shown before the box, nor be behind it.
   main_window_shown && fail "the main window is shown along with the error box"
   press_enter_in_box
@@ -271,6 +274,11 @@ case_theend() {
   [[ -n $found ]] || fail "40 s of clicking never covered the scene"
   wait_box 5
   screenshot "$WINDOW" end
+  xprop -id "$WINDOW" _NET_WM_WINDOW_TYPE | grep -q "_NET_WM_WINDOW_TYPE_DIALOG" ||
+    fail "the end box is not marked as a dialog"
+  local owner
+  owner=$(xprop -id "$WINDOW" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')
+  ((owner == main)) || fail "the end box belongs to window '$owner', not to the main window $main"
   screenshot "$main" scene
   # The box sits over the scene's middle; the band above it must be all black.
   local box_top=${GEOMETRY##*+}
