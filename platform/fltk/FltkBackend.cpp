@@ -311,7 +311,8 @@ bool WindowManagerSupports(const char* feature) {
                          XA_ATOM, &type, &format, &count, &remaining, &data) == Success &&
       data != nullptr) {
     const auto* atoms = reinterpret_cast<const Atom*>(data);
-    found = type == XA_ATOM && format == 32 && std::find(atoms, atoms + count, wanted) != atoms + count;
+    found =
+        type == XA_ATOM && format == 32 && std::find(atoms, atoms + count, wanted) != atoms + count;
   }
   if (data != nullptr)
     XFree(data);
@@ -786,8 +787,8 @@ public:
     }
     position(areaX + (areaW - w()) / 2, areaY + (areaH - h()) / 2);
     {
-      // A message box, not a second main window: window managers then give it no minimise or
-      // maximise button and keep it above the window it belongs to.
+      // A message box, not a second main window: window managers decorate it as their dialogs,
+      // keep it above the window it belongs to and leave it out of task lists.
       const TServerGrab grab;
       show();
       MarkAsDialog(fl_xid(this), owned ? fl_xid(owner) : 0);

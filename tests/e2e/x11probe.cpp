@@ -95,7 +95,6 @@ int Close(Display* display, Window window) {
 
 int CountPixels(XImage* image);
 
-
 int Restore(Display* display, Window window) {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, window, &attributes) == 0 || xFailed)
@@ -122,8 +121,9 @@ int Restore(Display* display, Window window) {
       // first picture that can be read whole (a round trip apiece: thousands take well under 1 s).
       for (int tries = 0; tries < 5000; ++tries) {
         xFailed = false;
-        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned int>(attributes.width),
-                                  static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
+        XImage* image =
+            XGetImage(display, window, 0, 0, static_cast<unsigned int>(attributes.width),
+                      static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
         if (image != nullptr && !xFailed)
           return CountPixels(image);
         if (image != nullptr)
@@ -153,8 +153,7 @@ int CountPixels(XImage* image) {
   for (int row = 0; row < image->height; ++row) {
     for (int column = 0; column < image->width; ++column) {
       const unsigned long pixel =
-          XGetPixel(image, column, row) &
-          (image->red_mask | image->green_mask | image->blue_mask);
+          XGetPixel(image, column, row) & (image->red_mask | image->green_mask | image->blue_mask);
       if (pixel == 0)
         ++black;
       else if (pixel == (image->red_mask | image->green_mask | image->blue_mask))
