@@ -19,12 +19,15 @@ TEST_PACKAGES=(
   "${RUN_PACKAGES[@]}"
   # test programs, benchmarks and their peers
   libgtest-dev libbenchmark-dev libcairo2-dev
-  # the real window under an X server, driven and photographed from outside
-  xvfb xdotool x11-utils imagemagick
+  # the real window under an X server (bare, and under a window manager), driven and
+  # photographed from outside
+  xvfb openbox xdotool x11-utils imagemagick
   # fuzzers, the second compiler
   clang-14 libclang-rt-14-dev
-  # the Debian package: build, dependency scan, validation
-  desktop-file-utils dpkg-dev file
+  # the Debian package: build, dependency scan, validation, policy check
+  desktop-file-utils dpkg-dev file lintian
+  # the icon check reads the committed icons with Python
+  python3
 )
 
 case "${1:-}" in

@@ -1,11 +1,21 @@
 #!/usr/bin/env python3
-"""Turns the icon's pixel map in resources/ProgramIcon.cpp into a PNG.
+"""Turns the icon's pixel map in resources/ProgramIcon.cpp into PNGs.
 
-Usage: python3 tools/make_icon.py resources/ProgramIcon.cpp resources/porumina.png [SCALE]
+Usage:
+  python3 tools/make_icon.py resources/ProgramIcon.cpp OUTPUT.png [SIZE]
+  python3 tools/make_icon.py --check resources/ProgramIcon.cpp FILE.png SIZE [FILE.png SIZE ...]
 
-The C++ source is the only copy of the picture, so the desktop entry's PNG can
-never drift from the icon the program shows. SCALE (default 1) enlarges each
-pixel into a SCALE x SCALE block; transparent pixels stay transparent.
+The C++ source is the only copy of the picture; the PNGs in resources/ are made
+from it (resources/porumina.png at 32, resources/porumina-SIZE.png at the other
+sizes) and --check tells whether they still match it, pixel for pixel.
+
+SIZE (default 32) is the side in pixels. Scaling is by whole factors only,
+nearest neighbour with no blending, so the pixel art stays sharp: enlarging
+turns each pixel into a square block; halving keeps the lower right pixel of
+each 2 x 2 block (that one keeps the outline and the mouth). A size that is no
+whole multiple of 32 (48) gets the largest whole enlargement that fits,
+centred on a transparent square, since 1.5 x would smear every other pixel.
+Transparent pixels stay transparent.
 """
 
 import re
@@ -43,36 +53,124 @@ def png_chunk(kind, data):
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
 
-def write_png(path, rows, palette, key, scale):
-    width = height = SIZE * scale
-    raw = bytearray()
-    for row in rows:
-        line = bytearray([0])  # filter type: none
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+def parse_size(text):
+    """The side in pixels: below 32 it must divide 32; above, any even margin is centred."""
+    size = int(text)
+    if size <= 0 or (size < SIZE and SIZE % size != 0) or (size > SIZE and (size % SIZE) % 2 != 0):
+        raise ValueError(f"cannot make a sharp {text} px icon from the {SIZE} px map")
+    return size
+
+
+def scaled_pixels(rows, palette, key, size):
+    """Rows of RGBA bytes for the icon at size x size, nearest neighbour."""
+    if size >= SIZE:
+        step, offset = 1, 0
+        repeat = size // SIZE
+    else:
+        step = SIZE // size
+        offset = step - 1
+        repeat = 1
+    picked = [row[offset::step] for row in rows[offset::step]]
+    margin = (size - len(picked) * repeat) // 2
+    clear = bytes(4 * margin)
+    raw_rows = [bytes(4 * size)] * margin
+    for row in picked:
+        line = bytearray(clear)
         for c in row:
             rgba = (0, 0, 0, 0) if c == key else palette[c] + (255,)
-            line += bytes(rgba) * scale
-        raw += bytes(line) * scale
-    ihdr = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
+            line += bytes(rgba) * repeat
+        line += clear
+        raw_rows += [bytes(line)] * repeat
+    raw_rows += [bytes(4 * size)] * margin
+    return raw_rows
+
+
+def write_png(path, raw_rows):
+    size = len(raw_rows)
+    raw = b"".join(b"\0" + line for line in raw_rows)  # filter type: none
+    ihdr = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(PNG_SIGNATURE)
         f.write(png_chunk(b"IHDR", ihdr))
-        f.write(png_chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
+        f.write(png_chunk(b"IDAT", zlib.compress(raw, 9)))
         f.write(png_chunk(b"IEND", b""))
 
 
-def main():
-    if len(sys.argv) not in (3, 4):
-        sys.exit("usage: make_icon.py ProgramIcon.cpp OUTPUT.png [SCALE]")
-    scale = int(sys.argv[3]) if len(sys.argv) == 4 else 1
-    if scale < 1:
-        sys.exit("SCALE must be at least 1")
-    with open(sys.argv[1], encoding="utf-8") as f:
+def read_png(path):
+    """Rows of RGBA bytes of an 8-bit RGBA PNG without row filters, as write_png makes them."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if not data.startswith(PNG_SIGNATURE):
+        raise ValueError("not a PNG file")
+    at, header, idat = len(PNG_SIGNATURE), None, b""
+    while at + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    if header is None or header[2:] != (8, 6, 0, 0, 0) or header[0] != header[1]:
+        raise ValueError("not a square 8-bit RGBA PNG without interlacing")
+    size = header[0]
+    raw = zlib.decompress(idat)
+    stride = 1 + size * 4
+    if len(raw) != stride * size:
+        raise ValueError("pixel data of the wrong length")
+    rows = []
+    for y in range(size):
+        line = raw[y * stride:(y + 1) * stride]
+        if line[0] != 0:
+            raise ValueError(f"row {y} uses PNG filter {line[0]}; make it again with this tool")
+        rows.append(bytes(line[1:]))
+    return rows
+
+
+def load_icon(source):
+    with open(source, encoding="utf-8") as f:
         try:
-            rows, palette, key = parse_icon(f.read())
+            return parse_icon(f.read())
         except ValueError as error:
-            sys.exit(f"{sys.argv[1]}: {error}")
-    write_png(sys.argv[2], rows, palette, key, scale)
-    print(f"{sys.argv[2]}: {SIZE * scale}x{SIZE * scale}, {len(palette)} colours")
+            sys.exit(f"{source}: {error}")
+
+
+def check(source, pairs):
+    rows, palette, key = load_icon(source)
+    stale = 0
+    for path, size_text in pairs:
+        expected = scaled_pixels(rows, palette, key, parse_size(size_text))
+        try:
+            actual = read_png(path)
+        except (OSError, ValueError, zlib.error) as error:
+            print(f"{path}: {error}")
+            stale += 1
+            continue
+        if actual != expected:
+            print(f"{path}: differs from {source} at {size_text} px; make it again with this tool")
+            stale += 1
+    return 1 if stale else 0
+
+
+def main():
+    args = sys.argv[1:]
+    try:
+        if args and args[0] == "--check":
+            if len(args) < 4 or len(args) % 2 != 0:
+                sys.exit("usage: make_icon.py --check ProgramIcon.cpp FILE.png SIZE [FILE.png SIZE ...]")
+            pairs = list(zip(args[2::2], args[3::2]))
+            sys.exit(check(args[1], pairs))
+        if len(args) not in (2, 3):
+            sys.exit("usage: make_icon.py ProgramIcon.cpp OUTPUT.png [SIZE]")
+        size = parse_size(args[2]) if len(args) == 3 else SIZE
+    except ValueError as error:
+        sys.exit(str(error))
+    rows, palette, key = load_icon(args[0])
+    write_png(args[1], scaled_pixels(rows, palette, key, size))
+    print(f"{args[1]}: {size}x{size}, {len(palette)} colours")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it with apt, starts the installed toy from an unrelated
-# working directory under its own X server, closes its window the way a user would and purges
-# the package again. It installs into the system, so it only runs as root (CI); elsewhere it skips.
+# Builds the Debian package, checks it with lintian, installs it with apt, starts the installed
+# toy from an unrelated working directory under its own X server, closes its window the way a
+# user would and purges the package again. It installs into the system, so it only runs as root (CI); elsewhere it skips.
 # Usage: tools/package-check.sh [BUILD_DIR]   (default: build; configured here if it is not yet)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,14 +63,29 @@ packages=("$build_dir"/porumina_*.deb)
 package=${packages[0]}
 dpkg-deb --field "$package" Package Version Architecture Section Depends
 
+echo "=== Lintian ==="
+# Default settings: every error and every warning fails the check; notes (I:) do not.
+if ! command -v lintian >/dev/null; then
+  fail "lintian is missing (tools/deps.sh test installs it)"
+fi
+lintian_report=$(lintian --fail-on none --tag-display-limit 0 "$package" 2>"$work/lintian.log") ||
+  fail "lintian could not check the package: $(cat "$work/lintian.log")"
+if grep -E '^[EW]: ' <<<"$lintian_report"; then
+  fail "lintian reports errors or warnings"
+fi
+echo "lintian: no errors, no warnings"
+
 echo "=== Installing $(basename "$package") ==="
 # --reinstall: a package of the same version left from an earlier run must not be kept instead.
 DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --reinstall "$package"
 installed=1
-[[ -x /usr/bin/porumina ]] || fail "/usr/bin/porumina was not installed"
+[[ -x /usr/games/porumina ]] || fail "/usr/games/porumina was not installed"
 desktop-file-validate /usr/share/applications/porumina.desktop ||
   fail "the installed desktop entry is not valid"
-[[ -f /usr/share/icons/hicolor/32x32/apps/porumina.png ]] || fail "the icon was not installed"
+for size in 16 32 48 64 128 256; do
+  [[ -f /usr/share/icons/hicolor/${size}x${size}/apps/porumina.png ]] ||
+    fail "the ${size}x${size} icon was not installed"
+done
 
 echo "=== Starting the installed toy from another directory ==="
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
@@ -86,7 +101,7 @@ export DISPLAY=$display
 
 mkdir "$work/elsewhere"
 # The launcher execs the program, so this process id is the toy's own.
-(cd "$work/elsewhere" && exec /usr/bin/porumina) >"$work/porumina.log" 2>&1 &
+(cd "$work/elsewhere" && exec /usr/games/porumina) >"$work/porumina.log" 2>&1 &
 toy_pid=$!
 
 window=""
@@ -99,7 +114,7 @@ for candidate in $(timeout 30 xdotool search --sync --onlyvisible --pid "$toy_pi
 done
 [[ -n $window ]] || fail "no 400x256 window from the installed toy"
 echo "window $window is up (400x256)"
-[[ $(readlink "/proc/$toy_pid/cwd") == /usr/share/porumina ]] ||
+[[ $(readlink "/proc/$toy_pid/cwd") == /usr/share/games/porumina ]] ||
   fail "the toy runs in $(readlink "/proc/$toy_pid/cwd"), not beside its data folder"
 
 echo "=== Closing the window ==="
@@ -122,5 +137,6 @@ toy_pid=""
 echo "=== Removing the package ==="
 DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 purge -y -q porumina
 installed=0
-[[ ! -e /usr/bin/porumina && ! -e /usr/lib/porumina ]] || fail "files left behind after removal"
+[[ ! -e /usr/games/porumina && ! -e /usr/lib/games/porumina && ! -e /usr/share/games/porumina ]] ||
+  fail "files left behind after removal"
 echo "package-check: OK"

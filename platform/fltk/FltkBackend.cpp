@@ -17,8 +17,12 @@
 #include <X11/Xutil.h>
 #include <fontconfig/fontconfig.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <bitset>
+#include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -29,6 +33,11 @@
 namespace {
 
 constexpr std::int32_t kIconSide = 32;
+// WM_CLASS instance name of every window; FLTK makes the class "Porumina" from it, the name the
+// desktop entry's StartupWMClass gives so that docks tie the window to its launcher.
+constexpr const char* kWindowClass = "porumina";
+// How long to wait for the window manager's frame estimate before placing without it.
+constexpr int kFrameEstimateWaitMs = 500;
 // Font size of the message box text and its button, in pixels.
 constexpr Fl_Fontsize kBoxFontSize = 14;
 
@@ -246,6 +255,124 @@ void RequestMaximized(Window xid) {
   XFlush(fl_display);
 }
 
+// Holds every other client off the server while a window is mapped and described, so that the
+// window manager reads its type, owner and names complete (FLTK maps in the same call that
+// creates the window).
+class TServerGrab {
+public:
+  TServerGrab() { XGrabServer(fl_display); }
+  ~TServerGrab() {
+    XUngrabServer(fl_display);
+    XFlush(fl_display);
+  }
+  TServerGrab(const TServerGrab&) = delete;
+  TServerGrab& operator=(const TServerGrab&) = delete;
+};
+
+// Legacy WM_NAME and WM_ICON_NAME in an encoding that declares itself: COMPOUND_TEXT for
+// Japanese (FLTK writes UTF-8 bytes labelled STRING, which reads as Latin-1).
+void SetLegacyNames(Window xid, const std::string& caption) {
+  // The conversion picks character sets by the current locale (GB 2312 for kana in "C"); a UTF-8
+  // locale makes Xlib choose JIS X 0208 for Japanese.
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  std::string text = caption;
+  char* list[] = {text.data()};
+  XTextProperty property{};
+  const int status = Xutf8TextListToTextProperty(fl_display, list, 1, XStdICCTextStyle, &property);
+  std::setlocale(LC_CTYPE, saved.c_str());
+  if (status < Success || property.value == nullptr)
+    return;
+  XSetWMName(fl_display, xid, &property);
+  XSetWMIconName(fl_display, xid, &property);
+  XFree(property.value);
+}
+
+// Marks a box as a dialog that belongs to `owner` (none: to no window).
+void MarkAsDialog(Window xid, Window owner) {
+  const Atom type = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE", False);
+  const Atom dialog = XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  XChangeProperty(fl_display, xid, type, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&dialog), 1);
+  if (owner != 0)
+    XSetTransientForHint(fl_display, xid, owner);
+}
+
+// True when a running EWMH window manager lists `feature` as supported.
+bool WindowManagerSupports(const char* feature) {
+  const Atom supported = XInternAtom(fl_display, "_NET_SUPPORTED", False);
+  const Atom wanted = XInternAtom(fl_display, feature, False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), supported, 0, 4096, False,
+                         XA_ATOM, &type, &format, &count, &remaining, &data) == Success &&
+      data != nullptr) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    found =
+        type == XA_ATOM && format == 32 && std::find(atoms, atoms + count, wanted) != atoms + count;
+  }
+  if (data != nullptr)
+    XFree(data);
+  return found;
+}
+
+// The frame the window manager would put around a fixed-size window, asked before any of ours
+// is mapped (_NET_REQUEST_FRAME_EXTENTS), so that a window can be centred frame and all from the
+// start. The question goes with a probe window that is never mapped and carries the hints FLTK
+// gives a window that cannot be resized, as the frame depends on them. False when no window
+// manager answers.
+bool EstimateFrameExtents(TFrameExtents& extents) {
+  if (!WindowManagerSupports("_NET_REQUEST_FRAME_EXTENTS"))
+    return false;
+  constexpr int side = 100;
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  const Window root = RootWindow(fl_display, fl_screen);
+  const Window probe = XCreateWindow(fl_display, root, 0, 0, side, side, 0, CopyFromParent,
+                                     InputOutput, CopyFromParent, CWEventMask, &attributes);
+  XSizeHints* hints = XAllocSizeHints();
+  hints->flags = PMinSize | PMaxSize;
+  hints->min_width = hints->max_width = side;
+  hints->min_height = hints->max_height = side;
+  XSetWMNormalHints(fl_display, probe, hints);
+  XFree(hints);
+  // Motif hints as FLTK sets them: all functions but resizing and maximising.
+  const long motif[5] = {1, 1 | 2 | 16, 1, 0, 0};
+  const Atom motifAtom = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(fl_display, probe, motifAtom, motifAtom, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(motif), 5);
+
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = probe;
+  request.xclient.message_type = XInternAtom(fl_display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  XSendEvent(fl_display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(fl_display);
+
+  const Atom answer = XInternAtom(fl_display, "_NET_FRAME_EXTENTS", False);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kFrameEstimateWaitMs);
+  bool found = false;
+  while (!found) {
+    XEvent event;
+    while (!found && XCheckTypedWindowEvent(fl_display, probe, PropertyNotify, &event))
+      found = event.xproperty.atom == answer && ReadFrameExtents(probe, extents);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (found || left.count() <= 0)
+      break;
+    pollfd connection{ConnectionNumber(fl_display), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(left.count()));
+  }
+  XDestroyWindow(fl_display, probe);
+  XFlush(fl_display);
+  return found;
+}
+
 // --- Fonts ------------------------------------------------------------------------------------
 
 // A font family with Japanese glyphs, from fontconfig; empty when there is none.
@@ -316,7 +443,11 @@ public:
   ~TFltkWindow() override { std::erase(liveWindows, this); }
 
   // --- NativeWindow
-  void SetCaption(const std::string& caption) override { copy_label(caption.c_str()); }
+  void SetCaption(const std::string& caption) override {
+    copy_label(caption.c_str());
+    if (shown())
+      SetLegacyNames(fl_xid(this), caption);
+  }
 
   void SetClientSize(std::int32_t width, std::int32_t height) override {
     size(std::max(width, 1), std::max(height, 1));
@@ -368,6 +499,8 @@ public:
   }
 
   void Show(TShowState state) override {
+    const bool first = !shown();
+    const TServerGrab grab;
     switch (state) {
     case TShowState::Minimized:
       iconize(); // an unshown window is mapped iconic
@@ -379,6 +512,12 @@ public:
     case TShowState::Normal:
       show();
       break;
+    }
+    if (first) {
+      SetLegacyNames(fl_xid(this), label() != nullptr ? label() : "");
+      // White is what the X server itself fills in whenever part of the window is uncovered
+      // (restored from minimised, say) until the program paints again: never a dark flash.
+      XSetWindowBackground(fl_display, fl_xid(this), fl_xpixel(FL_WHITE));
     }
   }
 
@@ -537,8 +676,16 @@ TFrameExtents CurrentFrameExtents() {
     TFrameExtents extents;
     if (window->shown() && ReadFrameExtents(fl_xid(window), extents)) {
       knownExtents = extents;
-      break;
+      return knownExtents;
     }
+  }
+  // Before anything is mapped, the window manager's estimate; asked once.
+  static bool estimated = false;
+  if (!estimated) {
+    estimated = true;
+    TFrameExtents extents;
+    if (EstimateFrameExtents(extents))
+      knownExtents = extents;
   }
   return knownExtents;
 }
@@ -629,7 +776,8 @@ public:
 
   void ShowCentredOver(Fl_Window* owner) {
     int areaX = 0, areaY = 0, areaW = 0, areaH = 0;
-    if (owner != nullptr && owner->shown() && owner->visible()) {
+    const bool owned = owner != nullptr && owner->shown() && owner->visible();
+    if (owned) {
       areaX = owner->x();
       areaY = owner->y();
       areaW = owner->w();
@@ -638,7 +786,14 @@ public:
       Fl::screen_work_area(areaX, areaY, areaW, areaH, 0);
     }
     position(areaX + (areaW - w()) / 2, areaY + (areaH - h()) / 2);
-    show();
+    {
+      // A message box, not a second main window: window managers decorate it as their dialogs,
+      // keep it above the window it belongs to and leave it out of task lists.
+      const TServerGrab grab;
+      show();
+      MarkAsDialog(fl_xid(this), owned ? fl_xid(owner) : 0);
+      SetLegacyNames(fl_xid(this), label() != nullptr ? label() : "");
+    }
     button_->take_focus();
   }
 
@@ -728,6 +883,7 @@ std::unique_ptr<Backend> CreateFltkBackend() {
     }
     fl_open_display(display);
     InstallJapaneseFont();
+    Fl_Window::default_xclass(kWindowClass);
   }
   return std::make_unique<TFltkBackend>();
 }

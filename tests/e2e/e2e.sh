@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Drives the real program in a real window on a private Xvfb, as a user would.
-# Usage: e2e.sh CASE PROGRAM X11PROBE OUTPUT_DIR
-#   CASE: window | nodisplay | missingsprite | theend
+# Usage: e2e.sh CASE PROGRAM X11PROBE OUTPUT_DIR [DESKTOP_ENTRY]
+#   CASE: window | nodisplay | missingsprite | theend | openbox
+#   DESKTOP_ENTRY: the installed desktop entry (the openbox case checks its StartupWMClass)
 # Exit code 0: passed, 77: skipped (no Xvfb), anything else: failed.
 set -uo pipefail
 
 readonly CASE=$1
 PROGRAM=$(realpath "$2")
 PROBE=$(realpath "$3")
-readonly PROGRAM PROBE OUTPUT=$4
+readonly PROGRAM PROBE OUTPUT=$4 DESKTOP_ENTRY=${5:-}
 readonly TITLE="ポルミナ"
 readonly SCREEN_W=1024 SCREEN_H=768 CLIENT_W=400 CLIENT_H=256
 
@@ -26,8 +27,11 @@ WORK=$(mktemp -d)
 XVFB_PID=""
 PROGRAM_PID=""
 
+WM_PID=""
+
 cleanup() {
   [[ -n $PROGRAM_PID ]] && kill "$PROGRAM_PID" 2>/dev/null
+  [[ -n $WM_PID ]] && kill "$WM_PID" 2>/dev/null
   [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$WORK"
@@ -230,6 +234,9 @@ case_missingsprite() {
   start_program "$WORK/empty"
   wait_box 15
   screenshot "$WINDOW" error
+  # No main window to belong to, but still a dialog, not a second main window.
+  xprop -id "$WINDOW" _NET_WM_WINDOW_TYPE | grep -q "_NET_WM_WINDOW_TYPE_DIALOG" ||
+    fail "the error box is not marked as a dialog"
   # The main window must not have been shown before the box, nor be behind it.
   main_window_shown && fail "the main window is shown along with the error box"
   press_enter_in_box
@@ -267,6 +274,11 @@ case_theend() {
   [[ -n $found ]] || fail "40 s of clicking never covered the scene"
   wait_box 5
   screenshot "$WINDOW" end
+  xprop -id "$WINDOW" _NET_WM_WINDOW_TYPE | grep -q "_NET_WM_WINDOW_TYPE_DIALOG" ||
+    fail "the end box is not marked as a dialog"
+  local owner
+  owner=$(xprop -id "$WINDOW" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')
+  ((owner == main)) || fail "the end box belongs to window '$owner', not to the main window $main"
   screenshot "$main" scene
   # The box sits over the scene's middle; the band above it must be all black.
   local box_top=${GEOMETRY##*+}
@@ -286,6 +298,88 @@ case_theend() {
   done
   wait_exit 1
   ((EXIT_CODE == 0)) || fail "exit code $EXIT_CODE after the end box, expected 0"
+}
+
+# Under a real window manager: the frame, not the client area, is centred; the window names the
+# class its desktop entry expects and a caption legacy window managers can read; and restoring it
+# from minimised never shows black, even before the program paints.
+case_openbox() {
+  command -v openbox >/dev/null || { echo "SKIP: openbox is not installed (tools/deps.sh installs it)"; exit 77; }
+  [[ -f $DESKTOP_ENTRY ]] || fail "no desktop entry given"
+  start_xvfb
+  # Openbox's own minimise animation clips the window for a moment, and a clipped window reads
+  # back black wherever it is hidden; without it, the first picture is what the X server shows.
+  local config=/etc/xdg/openbox/rc.xml
+  [[ -f $config ]] || fail "no openbox configuration at $config"
+  sed 's|<animateIconify>yes</animateIconify>|<animateIconify>no</animateIconify>|' "$config" \
+    >"$WORK/openbox.xml"
+  openbox --sm-disable --config-file "$WORK/openbox.xml" >"$WORK/openbox.log" 2>&1 &
+  WM_PID=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    kill -0 "$WM_PID" 2>/dev/null || { cat "$WORK/openbox.log"; fail "openbox did not start"; }
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "openbox did not take the screen"
+
+  # A sprite without red and without black: no tendrils grow, so any black is a flash.
+  mkdir -p "$WORK/run/dat"
+  convert -size 100x200 xc:'#00c000' -fill '#ff00ff' -draw 'point 0,0' -type truecolor \
+    BMP3:"$WORK/run/dat/fiwa.bmp" || fail "cannot make the test sprite"
+  start_program "$WORK/run"
+  WINDOW=""
+  for _ in $(seq 150); do
+    for candidate in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null); do
+      xwininfo -id "$candidate" | grep -q "Width: $CLIENT_W" && WINDOW=$candidate
+    done
+    [[ -n $WINDOW ]] && xprop -id "$WINDOW" _NET_FRAME_EXTENTS | grep -q " = " && break
+    program_running || fail "the program ended before its window appeared"
+    sleep 0.1
+  done
+  [[ -n $WINDOW ]] || fail "no ${CLIENT_W}x${CLIENT_H} window under openbox"
+
+  local left right top bottom x y
+  IFS=', ' read -r left right top bottom < <(xprop -id "$WINDOW" _NET_FRAME_EXTENTS | sed 's/.* = //')
+  x=$(xwininfo -id "$WINDOW" | awk '/Absolute upper-left X/ {print $4}')
+  y=$(xwininfo -id "$WINDOW" | awk '/Absolute upper-left Y/ {print $4}')
+  local outer_w=$((CLIENT_W + left + right)) outer_h=$((CLIENT_H + top + bottom))
+  local frame_x=$((x - left)) frame_y=$((y - top))
+  local want_x=$(((SCREEN_W - outer_w) / 2)) want_y=$(((SCREEN_H - outer_h) / 2))
+  echo "frame ${outer_w}x${outer_h}+${frame_x}+${frame_y}, centred would be +${want_x}+${want_y}"
+  ((frame_x - want_x <= 1 && want_x - frame_x <= 1 && frame_y - want_y <= 1 && want_y - frame_y <= 1)) ||
+    fail "the frame is not centred: ${outer_w}x${outer_h}+${frame_x}+${frame_y}, expected +${want_x}+${want_y}"
+
+  local class wanted_class
+  class=$(xprop -id "$WINDOW" WM_CLASS | sed -n 's/.*= "[^"]*", "\([^"]*\)"$/\1/p')
+  wanted_class=$(sed -n 's/^StartupWMClass=//p' "$DESKTOP_ENTRY")
+  echo "WM_CLASS class '$class', desktop entry StartupWMClass '$wanted_class'"
+  [[ -n $class && $class == "$wanted_class" ]] ||
+    fail "WM_CLASS class '$class' does not match StartupWMClass '$wanted_class'"
+  local legacy
+  legacy=$(LC_ALL=C.UTF-8 xprop -id "$WINDOW" WM_NAME)
+  echo "$legacy"
+  [[ $legacy == *"= \"$TITLE\""* && $legacy != *"(STRING)"* ]] ||
+    fail "the legacy WM_NAME does not read $TITLE: $legacy"
+  import -window root -crop "$((outer_w + 20))x$((outer_h + 20))+$((frame_x - 10))+$((frame_y - 10))" \
+    "$OUTPUT/openbox-window.png" || fail "cannot take a screenshot"
+
+  xdotool windowminimize "$WINDOW"
+  for _ in $(seq 50); do
+    xwininfo -id "$WINDOW" | grep -q "IsUnMapped" && break
+    sleep 0.1
+  done
+  xwininfo -id "$WINDOW" | grep -q "IsUnMapped" || fail "openbox did not minimise the window"
+  local black white other
+  read -r black white other < <("$PROBE" restore "$WINDOW" | sed 's/[a-z]*=//g') ||
+    fail "cannot restore the window"
+  echo "first picture after restoring: black=$black white=$white other=$other"
+  import -window "$WINDOW" "$OUTPUT/openbox-restored.png"
+  ((black + white + other == CLIENT_W * CLIENT_H)) || fail "the first picture was not read whole"
+  ((black == 0)) || fail "$black black pixels in the first picture after restoring"
+
+  "$PROBE" close "$WINDOW" || fail "cannot send the close request"
+  wait_exit 10
+  ((EXIT_CODE == 0)) || fail "exit code $EXIT_CODE after the close request"
 }
 
 "case_$CASE"

@@ -6,12 +6,17 @@
 //                                      id<TAB>viewable|unmapped<TAB>WxH+X+Y<TAB>title
 //   x11probe close ID                  sends WM_DELETE_WINDOW as a window manager would
 //   x11probe pixels ID X Y W H         prints "black=N white=N other=N" for that rectangle
+//   x11probe restore ID                asks the window manager to bring back minimised window ID
+//                                      and prints the pixels of its very first picture, read
+//                                      the moment it is mapped, before the program can paint
 //
 // Exit code 0 on success, 1 on a bad request or an X failure (with a message on stderr).
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <poll.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,18 +93,67 @@ int Close(Display* display, Window window) {
   return xFailed ? 1 : 0;
 }
 
+int CountPixels(XImage* image);
+
+int Restore(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes) == 0 || xFailed)
+    return 1;
+  if (attributes.map_state == IsViewable) {
+    std::fprintf(stderr, "x11probe: window 0x%lx is not minimised\n", window);
+    return 1;
+  }
+  XSelectInput(display, window, StructureNotifyMask);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2; // from a pager, as a task bar would
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display);
+  // The wait is bounded so that a window manager that ignores the request fails the test.
+  for (int waited = 0; waited < 100; ++waited) {
+    if (XCheckTypedWindowEvent(display, window, MapNotify, &event)) {
+      // The window manager maps and moves its frame around the window just after; read the
+      // first picture that can be read whole (a round trip apiece: thousands take well under 1 s).
+      for (int tries = 0; tries < 5000; ++tries) {
+        xFailed = false;
+        XImage* image =
+            XGetImage(display, window, 0, 0, static_cast<unsigned int>(attributes.width),
+                      static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
+        if (image != nullptr && !xFailed)
+          return CountPixels(image);
+        if (image != nullptr)
+          XDestroyImage(image);
+      }
+      break;
+    }
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    poll(&connection, 1, 100);
+  }
+  std::fprintf(stderr, "x11probe: window 0x%lx was not mapped again\n", window);
+  return 1;
+}
+
 int Pixels(Display* display, Window window, int x, int y, unsigned int width, unsigned int height) {
   XImage* image = XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap);
   if (image == nullptr || xFailed) {
     std::fprintf(stderr, "x11probe: cannot read the pixels of window 0x%lx\n", window);
     return 1;
   }
+  return CountPixels(image);
+}
+
+// Prints the colour counts of a picture and frees it.
+int CountPixels(XImage* image) {
   long black = 0, white = 0, other = 0;
-  for (unsigned int row = 0; row < height; ++row) {
-    for (unsigned int column = 0; column < width; ++column) {
+  for (int row = 0; row < image->height; ++row) {
+    for (int column = 0; column < image->width; ++column) {
       const unsigned long pixel =
-          XGetPixel(image, static_cast<int>(column), static_cast<int>(row)) &
-          (image->red_mask | image->green_mask | image->blue_mask);
+          XGetPixel(image, column, row) & (image->red_mask | image->green_mask | image->blue_mask);
       if (pixel == 0)
         ++black;
       else if (pixel == (image->red_mask | image->green_mask | image->blue_mask))
@@ -114,7 +168,7 @@ int Pixels(Display* display, Window window, int x, int y, unsigned int width, un
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: x11probe list | close ID | pixels ID X Y W H\n");
+  std::fprintf(stderr, "usage: x11probe list | close ID | restore ID | pixels ID X Y W H\n");
   return 1;
 }
 
@@ -128,7 +182,8 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc && i < 7; ++i)
     if (!ParseNumber(argv[i], values[i - 2]))
       return Usage();
-  const bool valid = (command == "list" && argc == 2) || (command == "close" && argc == 3) ||
+  const bool valid = (command == "list" && argc == 2) ||
+                     ((command == "close" || command == "restore") && argc == 3) ||
                      (command == "pixels" && argc == 7 && values[3] > 0 && values[4] > 0);
   if (!valid)
     return Usage();
@@ -145,6 +200,8 @@ int main(int argc, char** argv) {
     result = List(display);
   else if (command == "close")
     result = Close(display, window);
+  else if (command == "restore")
+    result = Restore(display, window);
   else
     result = Pixels(display, window, static_cast<int>(values[1]), static_cast<int>(values[2]),
                     static_cast<unsigned int>(values[3]), static_cast<unsigned int>(values[4]));
