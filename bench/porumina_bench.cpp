@@ -39,34 +39,29 @@ void UseFixedSeed() {
   SetRandomSource(std::make_unique<PcgRandomSource>(kSeed));
 }
 
-// The tendrils of one frame at the current level, drawn nowhere but noted down: the same draws
-// from the generator in the same order as DrawAllTendrils and SinkLevel.
+// Notes down the walk's lines instead of drawing them.
+class TSegmentRecorder final : public TTendrilSink {
+public:
+  explicit TSegmentRecorder(TFrameSegments& segments) : segments_(segments) {}
+  void BeginTendril(std::int32_t width) override { width_ = width; }
+  void Segment(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) override {
+    segments_.push_back(TSegment{width_, x0, y0, x1, y1});
+  }
+
+private:
+  TFrameSegments& segments_;
+  std::int32_t width_ = 0;
+};
+
+// The tendrils of one frame at the current level, drawn nowhere but noted down by the game's own
+// walk, and the frame's decay draw, with the level kept where it was.
 TFrameSegments RecordFrame() {
   TFrameSegments segments;
-  for (const TRootPoint& root : Roots) {
-    std::int32_t x = root.X + kSpriteLeft, y = root.Y + kSpriteTop;
-    const std::int32_t width = RandomRound(10) + 1;
-    const std::int32_t a = Random(DarkLevel);
-    const std::int32_t h = DarkLevel / 2;
-    auto heading = static_cast<float>(1.2 * std::numbers::pi + static_cast<double>(a - h) / 40.0);
-    for (std::int32_t i = 0; i <= h; ++i) {
-      if (x < 0 || y < 0 || x >= kSceneWidth || y >= kSceneHeight)
-        break;
-      heading = TurnHeading(heading, Random(101));
-      const double length = i + 3;
-      const auto newX = x + static_cast<std::int32_t>(
-                                std::trunc(std::cos(static_cast<double>(heading)) * length));
-      const auto newY = y + static_cast<std::int32_t>(
-                                std::trunc(std::sin(static_cast<double>(heading)) * length));
-      segments.push_back(TSegment{width, x, y, newX, newY});
-      x = newX;
-      y = newY;
-      if (Random(DarkLevel + 10) < 10)
-        break;
-    }
-  }
-  if (DarkLevel > kMinLevel)
-    Random(3); // SinkLevel's draw at the end of the frame; the level stays pinned
+  TSegmentRecorder recorder(segments);
+  WalkAllTendrils(recorder);
+  const std::int32_t level = DarkLevel;
+  SinkLevel();
+  DarkLevel = level;
   return segments;
 }
 

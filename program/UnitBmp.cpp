@@ -5,11 +5,9 @@
 #include <cstring>
 #include <numbers>
 
-#include "Application.h"
 #include "Errors.h"
 #include "SystemServices.h"
 #include "UnitCommon.h"
-#include "UnitForm.h"
 
 const std::string SpriteFile = "dat/fiwa.bmp";
 
@@ -33,10 +31,14 @@ void CheckSpriteSize(const TBitmap& sprite, const std::string& name) {
 }
 
 void SceneSetup() {
+  SceneSetupFrom(SpriteFile);
+}
+
+void SceneSetupFrom(const std::string& path) {
   BackBuffer = std::make_unique<TVelkBitmap>();
   Sprite = std::make_unique<TVelkBitmap>();
   BackBuffer->Allocate(kSceneWidth, kSceneHeight, PixelWhite);
-  LoadSprite(SpriteFile);
+  LoadSprite(path);
   BackBuffer->Canvas().Pen.Color = clBlack;
 }
 
@@ -84,9 +86,8 @@ float TurnHeading(float heading, std::int32_t turn) {
   return heading;
 }
 
-void DrawTendril(std::int32_t x, std::int32_t y) {
-  TCanvas& canvas = BackBuffer->Canvas();
-  canvas.Pen.Width = CheckedAdd(RandomRound(10), 1);
+void WalkTendril(std::int32_t x, std::int32_t y, TTendrilSink& sink) {
+  sink.BeginTendril(CheckedAdd(RandomRound(10), 1));
   const std::int32_t a = Random(DarkLevel);
   const std::int32_t h = DarkLevel / 2;
   // The heading is kept in single precision, as the look of the tendrils was tuned with it.
@@ -101,8 +102,7 @@ void DrawTendril(std::int32_t x, std::int32_t y) {
         x + static_cast<std::int32_t>(std::trunc(std::cos(static_cast<double>(heading)) * length));
     const auto newY =
         y + static_cast<std::int32_t>(std::trunc(std::sin(static_cast<double>(heading)) * length));
-    canvas.MoveTo(x, y);
-    canvas.LineTo(newX, newY);
+    sink.Segment(x, y, newX, newY);
     x = newX;
     y = newY;
     if (Random(CheckedAdd(DarkLevel, 10)) < kContinueThreshold)
@@ -110,10 +110,38 @@ void DrawTendril(std::int32_t x, std::int32_t y) {
   }
 }
 
-void DrawAllTendrils() {
+void WalkAllTendrils(TTendrilSink& sink) {
   const std::size_t count = Roots.size();
   for (std::size_t i = 0; i < count; ++i)
-    DrawTendril(Roots[i].X + kSpriteLeft, Roots[i].Y + kSpriteTop);
+    WalkTendril(Roots[i].X + kSpriteLeft, Roots[i].Y + kSpriteTop, sink);
+}
+
+namespace {
+
+// Draws the walk's lines with a canvas's pen.
+class TCanvasSink final : public TTendrilSink {
+public:
+  explicit TCanvasSink(TCanvas& canvas) : canvas_(canvas) {}
+  void BeginTendril(std::int32_t width) override { canvas_.Pen.Width = width; }
+  void Segment(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) override {
+    canvas_.MoveTo(x0, y0);
+    canvas_.LineTo(x1, y1);
+  }
+
+private:
+  TCanvas& canvas_;
+};
+
+} // namespace
+
+void DrawTendril(std::int32_t x, std::int32_t y) {
+  TCanvasSink sink(BackBuffer->Canvas());
+  WalkTendril(x, y, sink);
+}
+
+void DrawAllTendrils() {
+  TCanvasSink sink(BackBuffer->Canvas());
+  WalkAllTendrils(sink);
 }
 
 void DrawScene() {
@@ -125,13 +153,6 @@ void DrawScene() {
 void SinkLevel() {
   if (DarkLevel > kMinLevel && Random(3) == 0)
     --DarkLevel;
-}
-
-void SceneTick() {
-  DrawScene();
-  BackBuffer->CopyToPaintBox(*FormMain->PntMain);
-  // After the drawing, so a lower level shows only in the next frame.
-  SinkLevel();
 }
 
 namespace {
@@ -161,4 +182,17 @@ bool IsWorldDark() {
       return false;
   }
   return true;
+}
+
+TWorldShade WorldShade() {
+  return IsWorldDark() ? TWorldShade::AllBlack : TWorldShade::NotAllBlack;
+}
+
+TClickOutcome SceneClick(TWorldShade shade) {
+  // The end test comes first, so a click on a black scene never raises the level.
+  if (shade == TWorldShade::AllBlack)
+    return TClickOutcome::GameOver;
+  if (DarkLevel < kMaxLevel)
+    ++DarkLevel;
+  return TClickOutcome::GameGoesOn;
 }

@@ -37,6 +37,8 @@ extern std::vector<TRootPoint> Roots;
 
 // Makes the scene picture, loads and keys the sprite and collects its roots.
 void SceneSetup();
+// SceneSetup with the sprite read from `path` instead of SpriteFile.
+void SceneSetupFrom(const std::string& path);
 // Loads `path` into Sprite, refuses one smaller than the scan area, keys it to its top-left
 // colour and collects its roots (Sprite must exist).
 void LoadSprite(const std::string& path);
@@ -48,6 +50,22 @@ void SceneFree();
 std::int32_t RandomRound(std::int32_t divisor);
 // Turns `heading` by (turn - 50) steps of pi/500 and wraps it into -pi .. pi.
 float TurnHeading(float heading, std::int32_t turn);
+// Takes the pen lines of tendrils as the walk makes them.
+class TTendrilSink {
+public:
+  // A tendril begins; its lines are `width` pixels wide.
+  virtual void BeginTendril(std::int32_t width) = 0;
+  // One straight line of the tendril, from (x0, y0) to (x1, y1).
+  virtual void Segment(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) = 0;
+
+protected:
+  ~TTendrilSink() = default;
+};
+// Walks one tendril from scene point (x, y): draws its numbers from the shared generator in the
+// game's order and hands its pen width, then each of its lines, to `sink`.
+void WalkTendril(std::int32_t x, std::int32_t y, TTendrilSink& sink);
+// Walks one tendril from every root, in the order of Roots.
+void WalkAllTendrils(TTendrilSink& sink);
 // Draws one tendril from scene point (x, y) onto BackBuffer.
 void DrawTendril(std::int32_t x, std::int32_t y);
 // Draws one tendril from every root.
@@ -56,9 +74,20 @@ void DrawAllTendrils();
 void DrawScene();
 // Lowers the level by one with probability 1/3 while it is above the minimum.
 void SinkLevel();
-// One frame: DrawScene, onto the window, then SinkLevel.
+// One frame: DrawScene, onto the window, then SinkLevel. Lives with the program, not with the
+// scene library, as it reaches the main window.
 void SceneTick();
 // True when every pixel of BackBuffer is black.
 bool IsWorldDark();
+
+// What the end test finds in the picture a click lands on.
+enum class TWorldShade { NotAllBlack, AllBlack };
+// What a click comes to.
+enum class TClickOutcome { GameGoesOn, GameOver };
+// The end test of BackBuffer, the picture the window shows: IsWorldDark as a shade.
+TWorldShade WorldShade();
+// The click rule: a click on an all-black picture ends the game and leaves the level alone; any
+// other click raises the level by one, up to 300.
+TClickOutcome SceneClick(TWorldShade shade);
 // Raises EInvalidGraphic unless `sprite` is at least 100 x 200; `name` names its file.
 void CheckSpriteSize(const TBitmap& sprite, const std::string& name);

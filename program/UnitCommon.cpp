@@ -6,7 +6,7 @@
 
 std::unique_ptr<TVelkMidi> Midi;
 std::unique_ptr<TVelkTimer> Timer;
-std::int32_t DarkLevel = 10;
+// DarkLevel is stored in DarkLevel.cpp, with the scene.
 
 namespace {
 constexpr std::int32_t kFrameInterval = 100;

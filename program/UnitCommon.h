@@ -11,7 +11,7 @@ class TVelkForm;
 
 extern std::unique_ptr<TVelkMidi> Midi;
 extern std::unique_ptr<TVelkTimer> Timer;
-// The darkness level: 10 at start, always 10 .. 300.
+// The darkness level: 10 at start, always 10 .. 300. Stored with the scene (DarkLevel.cpp).
 extern std::int32_t DarkLevel;
 
 // Brings the services up, in order, for the main window `window`.

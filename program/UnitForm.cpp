@@ -45,12 +45,8 @@ TFormMain::~TFormMain() {
 }
 
 void TFormMain::PntMainMouseDown(TObject*, TMouseButton, TShiftState, std::int32_t, std::int32_t) {
-  // The end test comes first, so a click on a black scene never raises the level.
-  if (IsWorldDark()) {
+  if (SceneClick(WorldShade()) == TClickOutcome::GameOver) {
     ShowNotice("せかいはふぃわくのかみにおおわれた");
     Application->Terminate();
-    return;
   }
-  if (DarkLevel < kMaxLevel)
-    ++DarkLevel;
 }

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "PlatformFixture.h"
 #include "SpriteFiles.h"
@@ -211,6 +213,33 @@ TEST_F(SceneTest, TendrilsFollowTheRootsAndTheirDrawsInOrder) {
   EXPECT_EQ(BackBuffer->Canvas().Pen.Width, 7); // 55 / 10 + (9 + 5) / 10 + 1 at the second root
 }
 
+// Notes down what a walk reports, in order.
+class TRecordingSink final : public TTendrilSink {
+public:
+  void BeginTendril(std::int32_t width) override {
+    calls.push_back("width " + std::to_string(width));
+  }
+  void Segment(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) override {
+    calls.push_back(std::to_string(x0) + "," + std::to_string(y0) + " - " + std::to_string(x1) +
+                    "," + std::to_string(y1));
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(SceneTest, WalkReportsEachTendrilsWidthThenItsLinesAndDrawsNothing) {
+  MakeScene();
+  Roots = {{0, 0}, {99, 199}};
+  DarkLevel = 55;
+  // The draws of the test above: first segments along the base heading, 3 pixels long.
+  ScriptedRandomSource& random = InstallScriptedRandom({0, 27, 50, 0, 9, 27, 50, 0});
+  TRecordingSink sink;
+  WalkAllTendrils(sink);
+  EXPECT_EQ(random.ranges, (std::vector<std::int32_t>{10, 55, 101, 65, 10, 55, 101, 65}));
+  EXPECT_EQ(sink.calls, (std::vector<std::string>{"width 6", "300,56 - 298,55", "width 7",
+                                                  "399,255 - 397,254"}));
+  EXPECT_EQ(BlackPixels(), 0);
+}
+
 TEST_F(SceneTest, EmptyRootsDrawNoNumbers) {
   MakeScene();
   ScriptedRandomSource& random = InstallScriptedRandom({});
@@ -227,6 +256,32 @@ TEST_F(SceneTest, WorldIsDarkOnlyWhenEveryPixelIsExactlyBlack) {
     BackBuffer->Fill(PixelBlack);
     BackBuffer->FRows[255][399] = odd;
     EXPECT_FALSE(IsWorldDark());
+  }
+}
+
+TEST_F(SceneTest, ClickEndsTheGameOnAnAllBlackPictureElseRaisesTheLevelUpTo300) {
+  MakeScene();
+  EXPECT_EQ(WorldShade(), TWorldShade::NotAllBlack);
+  BackBuffer->Fill(PixelBlack);
+  EXPECT_EQ(WorldShade(), TWorldShade::AllBlack);
+
+  struct Case {
+    TWorldShade shade;
+    std::int32_t level, levelAfter;
+    TClickOutcome outcome;
+  } cases[] = {
+      {TWorldShade::NotAllBlack, 10, 11, TClickOutcome::GameGoesOn},
+      {TWorldShade::NotAllBlack, 299, 300, TClickOutcome::GameGoesOn},
+      {TWorldShade::NotAllBlack, 300, 300, TClickOutcome::GameGoesOn},
+      {TWorldShade::AllBlack, 10, 10, TClickOutcome::GameOver}, // the end test comes first
+      {TWorldShade::AllBlack, 300, 300, TClickOutcome::GameOver},
+  };
+  for (const Case& c : cases) {
+    DarkLevel = c.level;
+    ScriptedRandomSource& random = InstallScriptedRandom({});
+    EXPECT_EQ(SceneClick(c.shade), c.outcome) << "level " << c.level;
+    EXPECT_EQ(DarkLevel, c.levelAfter) << "level " << c.level;
+    EXPECT_TRUE(random.ranges.empty()); // a click draws no numbers
   }
 }
 

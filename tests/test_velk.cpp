@@ -134,34 +134,21 @@ protected:
     TimerExists = false;
     runs.clear();
     backend->clock = 1000;
+    current = backend;
   }
   void TearDown() override {
     Tasks.clear();
     TimerExists = false;
+    current = nullptr;
     PlatformFixture::TearDown();
-  }
-  // Runs RunLoop over these clock readings, one per pass, then terminates.
-  void RunPasses(std::vector<std::uint32_t> readings) {
-    // The loop is entered directly here, so the start message the scheduler queued must go.
-    TMessage queued;
-    while (TakeMessage(queued)) {
-    }
-    std::size_t pass = 0;
-    backend->onPump = [this, readings, &pass] {
-      ASSERT_LT(pass, readings.size());
-      backend->clock = readings[pass];
-      ++pass;
-      if (pass == readings.size())
-        application->Terminate();
-    };
-    RunLoop();
-    backend->onPump = nullptr;
   }
 
 public:
   struct Run {
     char task;
     std::uint32_t clock;
+    bool operator==(const Run&) const = default;
+    friend void PrintTo(const Run& run, std::ostream* out) { *out << run.task << "@" << run.clock; }
   };
   static std::vector<Run> runs;
   static HeadlessBackend* current;
@@ -183,112 +170,148 @@ void TaskAppendingC() {
   Tasks.push_back(TVelkThread{"c", TaskC, 1, 0});
 }
 
-TEST_F(SchedulerTest, TaskRunsOnlyWhenStrictlyMoreThanItsIntervalHasPassed) {
-  current = backend;
-  TestForm form(*application);
-  TVelkTimer timer(form);
-  timer.AddTask(TaskA, 100, "");
-  EXPECT_EQ(Tasks[0].LastRun, 1000u);
-  RunPasses({1100, 1101, 1201, 1202});
-  ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0].clock, 1101u);
-  EXPECT_EQ(runs[1].clock, 1202u);
-  EXPECT_EQ(Tasks[0].LastRun, 1202u);
-}
-
-TEST_F(SchedulerTest, LateTaskRunsOnceAndCountsFromThatPass) {
-  current = backend;
-  TestForm form(*application);
-  TVelkTimer timer(form);
-  timer.AddTask(TaskA, 100, "");
-  RunPasses({1250, 1350, 1351});
-  ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0].clock, 1250u); // a late task runs once, stamped with the pass's reading
-  EXPECT_EQ(runs[1].clock, 1351u);
-}
-
-TEST_F(SchedulerTest, TasksDueTogetherRunInTableOrderWithOneStamp) {
-  current = backend;
-  TestForm form(*application);
-  TVelkTimer timer(form);
-  timer.AddTask(TaskB, 50, "b");
-  timer.AddTask(TaskA, 100, "a");
-  timer.AddTask(TaskC, 0, "disabled");
-  timer.AddTask(TaskC, -5, "negative");
-  timer.AddTask(nullptr, 10, "empty");
-  RunPasses({1200});
-  ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0].task, 'B');
-  EXPECT_EQ(runs[1].task, 'A');
-  EXPECT_EQ(Tasks[0].LastRun, 1200u);
-  EXPECT_EQ(Tasks[1].LastRun, 1200u);
-  for (std::size_t i = 2; i < 5; ++i)
-    EXPECT_EQ(Tasks[i].LastRun, 1000u) << "entry " << i;
-}
-
-TEST_F(SchedulerTest, TaskAppendedDuringAPassWaitsForTheNextPass) {
-  current = backend;
-  TestForm form(*application);
-  TVelkTimer timer(form);
-  timer.AddTask(TaskAppendingC, 10, "");
-  RunPasses({1011, 1012});
-  ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0].task, 'D');
-  EXPECT_EQ(runs[1].task, 'C');
-  EXPECT_EQ(runs[1].clock, 1012u);
-  EXPECT_EQ(Tasks[0].LastRun, 1011u);
-}
-
-TEST_F(SchedulerTest, IntervalsHoldAcrossTheClockWrapping) {
-  current = backend;
-  struct Case {
-    std::uint32_t registered, notYet, due;
-  } cases[] = {
-      {0x7FFFFFCEu, 0x80000032u, 0x80000033u}, // across 2^31
-      {0xFFFFFFCEu, 0x00000032u, 0x00000033u}, // across 2^32
-  };
-  for (const Case& c : cases) {
-    application = std::make_unique<TApplication>();
-    Application = application.get();
-    TestForm form(*application);
-    TVelkTimer timer(form);
-    runs.clear();
-    backend->clock = c.registered;
-    timer.AddTask(TaskA, 100, "");
-    RunPasses({c.notYet, c.due});
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].clock, c.due);
+// A window with its scheduler, the loop entered directly rather than from the start message.
+class RunLoopTest : public SchedulerTest {
+protected:
+  void SetUp() override {
+    SchedulerTest::SetUp();
+    form = std::make_unique<TestForm>(*application);
+    timer = std::make_unique<TVelkTimer>(*form);
+    // The loop is entered directly here, so the start message the scheduler queued must go.
+    TMessage queued;
+    while (TakeMessage(queued)) {
+    }
   }
+  void TearDown() override {
+    timer.reset();
+    form.reset();
+    SchedulerTest::TearDown();
+  }
+  // Runs RunLoop over these clock readings, one per pass; the last pass takes the quit.
+  void RunPasses(const std::vector<std::uint32_t>& readings) {
+    std::size_t pass = 0;
+    backend->onPump = [this, &readings, &pass] {
+      ASSERT_LT(pass, readings.size());
+      backend->clock = readings[pass];
+      ++pass;
+      if (pass == readings.size())
+        application->Terminate();
+    };
+    RunLoop();
+    backend->onPump = nullptr;
+  }
+
+  std::unique_ptr<TestForm> form;
+  std::unique_ptr<TVelkTimer> timer;
+};
+
+// Tasks registered at one clock reading, the readings of the passes, and what must follow.
+struct SchedulerCase {
+  const char* name;
+  std::uint32_t registered;
+  std::vector<TVelkThread> tasks; // procedure and interval; the clock gives LastRun
+  std::vector<std::uint32_t> readings;
+  std::vector<SchedulerTest::Run> runs;
+  std::vector<std::uint32_t> lastRuns; // of every entry afterwards, in table order
+};
+void PrintTo(const SchedulerCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST_F(SchedulerTest, QuitSeenInAPassStillRunsThatPassesDueTasks) {
-  current = backend;
-  TestForm form(*application);
-  TVelkTimer timer(form);
-  timer.AddTask(TaskA, 100, "");
-  RunPasses({1050, 1500}); // the quit is posted during the second pass's message processing
-  ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0].clock, 1500u);
-  EXPECT_TRUE(application->Terminated());
+const SchedulerCase kSchedulerCases[] = {
+    {"RunsOnlyWhenStrictlyMoreThanTheIntervalHasPassed",
+     1000,
+     {{"", TaskA, 100, 0}},
+     {1100, 1101, 1201, 1202},
+     {{'A', 1101}, {'A', 1202}},
+     {1202}},
+    // A late task runs once, stamped with the pass's reading, and counts from there.
+    {"LateTaskRunsOnceAndCountsFromThatPass",
+     1000,
+     {{"", TaskA, 100, 0}},
+     {1250, 1350, 1351},
+     {{'A', 1250}, {'A', 1351}},
+     {1351}},
+    // Disabled entries (interval 0 or less, no procedure) never run and keep their stamp.
+    {"DueTogetherRunInTableOrderWithOneStamp",
+     1000,
+     {{"", TaskB, 50, 0},
+      {"", TaskA, 100, 0},
+      {"", TaskC, 0, 0},
+      {"", TaskC, -5, 0},
+      {"", nullptr, 10, 0}},
+     {1200},
+     {{'B', 1200}, {'A', 1200}},
+     {1200, 1200, 1000, 1000, 1000}},
+    {"AppendedTaskWaitsForTheNextPass",
+     1000,
+     {{"", TaskAppendingC, 10, 0}},
+     {1011, 1012},
+     {{'D', 1011}, {'C', 1012}},
+     {1011, 1012}},
+    {"IntervalHoldsAcrossTwoToThe31",
+     0x7FFFFFCEu,
+     {{"", TaskA, 100, 0}},
+     {0x80000032u, 0x80000033u},
+     {{'A', 0x80000033u}},
+     {0x80000033u}},
+    {"IntervalHoldsAcrossTwoToThe32",
+     0xFFFFFFCEu,
+     {{"", TaskA, 100, 0}},
+     {0x00000032u, 0x00000033u},
+     {{'A', 0x00000033u}},
+     {0x00000033u}},
+    // The quit is posted during the last pass's message processing.
+    {"QuitSeenInAPassStillRunsThatPassesDueTasks",
+     1000,
+     {{"", TaskA, 100, 0}},
+     {1050, 1500},
+     {{'A', 1500}},
+     {1500}},
+};
 
-  // Already terminated on entry: exactly one pass.
-  runs.clear();
+class ScheduledRunsTest : public RunLoopTest,
+                          public ::testing::WithParamInterface<SchedulerCase> {};
+
+TEST_P(ScheduledRunsTest, FollowTheClock) {
+  const SchedulerCase& c = GetParam();
+  backend->clock = c.registered;
+  for (const TVelkThread& task : c.tasks)
+    timer->AddTask(task.Proc, task.Interval, task.Name);
+  for (const TVelkThread& entry : Tasks)
+    EXPECT_EQ(entry.LastRun, c.registered);
+  RunPasses(c.readings);
+  EXPECT_EQ(runs, c.runs);
+  std::vector<std::uint32_t> lastRuns;
+  for (const TVelkThread& entry : Tasks)
+    lastRuns.push_back(entry.LastRun);
+  EXPECT_EQ(lastRuns, c.lastRuns);
+  EXPECT_TRUE(application->Terminated());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScheduledRunsTest, ::testing::ValuesIn(kSchedulerCases),
+                         [](const ::testing::TestParamInfo<SchedulerCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST_F(RunLoopTest, AlreadyTerminatedOnEntryRunsExactlyOnePass) {
+  timer->AddTask(TaskA, 100, "");
+  application->Terminate();
   int pumps = 0;
   backend->onPump = [&] {
     ++pumps;
     backend->clock = 3000;
   };
   RunLoop();
+  backend->onPump = nullptr;
   EXPECT_EQ(pumps, 1);
-  EXPECT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs, (std::vector<Run>{{'A', 3000}}));
 }
 
-TEST_F(SchedulerTest, SecondSchedulerOnlyBeeps) {
-  TestForm first(*application);
+TEST_F(RunLoopTest, SecondSchedulerOnlyBeeps) {
+  EXPECT_EQ(form->LoopProc(), &RunLoop);
+  timer->AddTask(TaskA, 100, "kept");
   TestForm second(*application);
-  TVelkTimer timer(first);
-  EXPECT_EQ(first.LoopProc(), &RunLoop);
-  timer.AddTask(TaskA, 100, "kept");
   {
     TVelkTimer inert(second);
     EXPECT_EQ(backend->beeps, 1);
@@ -299,16 +322,13 @@ TEST_F(SchedulerTest, SecondSchedulerOnlyBeeps) {
   EXPECT_TRUE(TimerExists);
 }
 
-TEST_F(SchedulerTest, DestroyClearsTheFlagAndKeepsTheTable) {
-  TestForm form(*application);
-  {
-    TVelkTimer timer(form);
-    timer.AddTask(TaskA, 100, "kept");
-  }
+TEST_F(RunLoopTest, DestroyClearsTheFlagAndKeepsTheTable) {
+  timer->AddTask(TaskA, 100, "kept");
+  timer.reset();
   EXPECT_FALSE(TimerExists);
   ASSERT_EQ(Tasks.size(), 1u);
   EXPECT_EQ(Tasks[0].Name, "kept");
-  TVelkTimer again(form);
+  TVelkTimer again(*form);
   EXPECT_TRUE(Tasks.empty());
   EXPECT_EQ(backend->beeps, 0);
 }

@@ -120,15 +120,6 @@ std::optional<TOptions> ParseOptions(int argc, char** argv) {
   return options;
 }
 
-// The scene set-up with the sprite taken from `path` instead of the game's fixed file name.
-void SetUpScene(const std::string& path) {
-  BackBuffer = std::make_unique<TVelkBitmap>();
-  Sprite = std::make_unique<TVelkBitmap>();
-  BackBuffer->Allocate(kSceneWidth, kSceneHeight, PixelWhite);
-  LoadSprite(path);
-  BackBuffer->Canvas().Pen.Color = clBlack;
-}
-
 double BlackFraction() {
   std::int64_t black = 0;
   for (std::int32_t y = 0; y < kSceneHeight; ++y) {
@@ -198,25 +189,23 @@ std::optional<double> PlayOnce(double rate, TClickTiming timing, std::uint32_t s
   TClickClock clicks(rate, timing, seed ^ 0x9E3779B9u);
   // Before the first frame the scene is the white picture set-up left.
   BackBuffer->Fill(PixelWhite);
-  bool lastFrameDark = false;
+  TWorldShade lastFrame = TWorldShade::NotAllBlack;
   for (std::int64_t frame = 1;; ++frame) {
     const double frameTime = static_cast<double>(frame) * kFrameSeconds;
     while (clicks.Next() < frameTime) {
       if (clicks.Next() > cap)
         return std::nullopt;
-      if (lastFrameDark)
+      if (SceneClick(lastFrame) == TClickOutcome::GameOver)
         return clicks.Next();
-      if (DarkLevel < kMaxLevel)
-        ++DarkLevel;
       clicks.Advance();
     }
     if (frameTime > cap)
       return std::nullopt;
     if (clicks.Next() < frameTime + kFrameSeconds) {
       DrawScene();
-      lastFrameDark = IsWorldDark();
+      lastFrame = WorldShade();
     } else {
-      lastFrameDark = false; // nobody will look at this frame
+      lastFrame = TWorldShade::NotAllBlack; // nobody will look at this frame
     }
     SinkLevel();
   }
@@ -275,7 +264,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   try {
-    SetUpScene(options->Sprite);
+    SceneSetupFrom(options->Sprite);
   } catch (const std::exception& error) {
     std::cout << "game: refuses: " << error.what() << "\n";
     SceneFree();
