@@ -127,7 +127,9 @@ void TCanvas::LineTo(std::int32_t x, std::int32_t y) {
   const TRect clip = ClipRect();
   bool wrote = false;
   if (clip.Left < clip.Right && clip.Top < clip.Bottom) {
-    const TRasterTarget raster{target_->ScanLine(0), target_->BytesPerLine(), clip};
+    // Drawing only adds ink in the pen's colour, which the memo learns as it goes.
+    const TRasterTarget raster{target_->PixelsForPen(), target_->BytesPerLine(), clip,
+                               &target_->InkMemo(), target_->Width(), target_->Height()};
     wrote =
         RasterLine(raster, std::int64_t{penX_} + originX_, std::int64_t{penY_} + originY_,
                    std::int64_t{x} + originX_, std::int64_t{y} + originY_, Pen.Width, Pen.Color);
@@ -151,6 +153,16 @@ TColor TCanvas::Pixel(std::int32_t x, std::int32_t y) const {
 TBitmap::TBitmap() : canvas_(*this) {}
 
 TBitmap::~TBitmap() = default;
+
+TInkMemo& TBitmap::InkMemo() {
+  if (!inkMemo_)
+    inkMemo_ = std::make_unique<TInkMemo>();
+  if (inkForgotten_) {
+    inkMemo_->Forget();
+    inkForgotten_ = false;
+  }
+  return *inkMemo_;
+}
 
 void TBitmap::SetWidth(std::int32_t width) {
   if (width != width_)
@@ -183,6 +195,7 @@ void TBitmap::Reallocate(std::int32_t width, std::int32_t height) {
   width_ = width;
   height_ = height;
   ++generation_;
+  ForgetInk();
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {
@@ -199,6 +212,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   pixels_ = std::move(pixels);
   format_ = format;
   ++generation_;
+  ForgetInk();
 }
 
 std::int32_t TBitmap::BytesPerLine() const {
@@ -207,6 +221,7 @@ std::int32_t TBitmap::BytesPerLine() const {
 
 std::uint8_t* TBitmap::ScanLine(std::int32_t row) {
   CheckedIndex(row, height_);
+  ForgetInk();
   return pixels_.data() + std::int64_t{row} * BytesPerLine();
 }
 
@@ -229,6 +244,7 @@ void TBitmap::Assign(const TBitmap& source) {
   height_ = source.height_;
   format_ = source.format_;
   ++generation_;
+  ForgetInk();
 }
 
 void TBitmap::TakePicture(std::int32_t width, std::int32_t height, TPixelFormat format,
@@ -244,6 +260,7 @@ void TBitmap::TakePicture(std::int32_t width, std::int32_t height, TPixelFormat 
   height_ = height;
   format_ = format;
   ++generation_;
+  ForgetInk();
 }
 
 void TBitmap::Mask(TColor key) {
@@ -259,6 +276,7 @@ void TBitmap::Mask(TColor key) {
   pixels_ = std::move(mask);
   format_ = TPixelFormat::pf1bit;
   ++generation_;
+  ForgetInk();
 }
 
 // ---- BitBlt ----

@@ -111,6 +111,47 @@ void FillSpan(std::uint8_t* row, std::int64_t left, std::int64_t right, const TP
   std::memcpy(p, paint.Pattern, bytes);
 }
 
+// Writes the part of one pen run that the memo does not know to be ink, and the memo learns the
+// run. The memo keeps one run per row: the union when the two touch, else the longer of the two.
+[[gnu::noinline]] void WriteUnknownRun(std::uint8_t* rowPixels, std::int64_t row,
+                                       std::int64_t left, std::int64_t right, const TPaint& paint,
+                                       TInkMemo& memo) {
+  TInkMemo::TRun& known = memo.Runs()[row];
+  const std::int64_t knownLeft = known.Left, knownRight = known.Right;
+  if (knownLeft > knownRight) {
+    FillSpan(rowPixels, left, right, paint);
+    known = TInkMemo::TRun{static_cast<std::int32_t>(left), static_cast<std::int32_t>(right)};
+  } else if (left <= knownRight + 1 && right >= knownLeft - 1) {
+    if (left < knownLeft)
+      FillSpan(rowPixels, left, knownLeft - 1, paint);
+    if (right > knownRight)
+      FillSpan(rowPixels, knownRight + 1, right, paint);
+    known = TInkMemo::TRun{static_cast<std::int32_t>(std::min(left, knownLeft)),
+                           static_cast<std::int32_t>(std::max(right, knownRight))};
+  } else {
+    FillSpan(rowPixels, left, right, paint);
+    if (right - left > knownRight - knownLeft)
+      known = TInkMemo::TRun{static_cast<std::int32_t>(left), static_cast<std::int32_t>(right)};
+    return;
+  }
+  if (known.Left == 0 && known.Right == memo.Width() - 1)
+    memo.MarkFull(static_cast<std::int32_t>(row));
+}
+
+// Writes one pen run of row `row`: all of it without a memo; with one, nothing when the memo
+// knows it all (the common case once a picture darkens, so that test is kept inline).
+inline void WriteRun(std::uint8_t* rowPixels, std::int64_t row, std::int64_t left,
+                     std::int64_t right, const TPaint& paint, TInkMemo* memo) {
+  if (memo == nullptr) {
+    FillSpan(rowPixels, left, right, paint);
+    return;
+  }
+  const TInkMemo::TRun known = memo->Runs()[row];
+  if (left >= known.Left && right <= known.Right)
+    return;
+  WriteUnknownRun(rowPixels, row, left, right, paint, *memo);
+}
+
 // floor((start + k * step) / divisor) for k = 0, 1, 2, ..., one row after another without
 // dividing again; divisor > 0.
 template <typename Int> class TFloorStepper {
@@ -243,8 +284,9 @@ bool FillCapsule(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, 
   CapsuleSpans<Int>(
       x0, y0, x1, y1, width, Int{target.Clip.Left}, Int{target.Clip.Right} - 1,
       Int{target.Clip.Top}, Int{target.Clip.Bottom} - 1, [&](Int row, Int left, Int right) {
-        FillSpan(target.Pixels + static_cast<std::int64_t>(row) * target.BytesPerLine,
-                 static_cast<std::int64_t>(left), static_cast<std::int64_t>(right), paint);
+        const auto y = static_cast<std::int64_t>(row);
+        WriteRun(target.Pixels + y * target.BytesPerLine, y, static_cast<std::int64_t>(left),
+                 static_cast<std::int64_t>(right), paint, target.Memo);
         wrote = true;
       });
   return wrote;
@@ -285,7 +327,7 @@ public:
       const std::int64_t right = std::min<std::int64_t>(x0 + spans->Right, clip.Right - 1);
       if (left > right)
         continue;
-      FillSpan(row, left, right, paint);
+      WriteRun(row, y, left, right, paint, target.Memo);
       wrote = true;
     }
     return true;
@@ -400,25 +442,74 @@ bool ThinLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std
 
 } // namespace
 
+void TInkMemo::Reset(std::int32_t width, std::int32_t height, TColor ink) {
+  known_ = true;
+  ink_ = ink;
+  width_ = width;
+  height_ = height;
+  runs_.assign(static_cast<std::size_t>(height), TRun{1, 0});
+  full_.assign((static_cast<std::size_t>(height) + 63) / 64, 0);
+}
+
+bool TInkMemo::RowsFull(std::int32_t first, std::int32_t last) const {
+  auto word = static_cast<std::size_t>(first) >> 6;
+  const auto lastWord = static_cast<std::size_t>(last) >> 6;
+  // Bits first .. last of the words they span, all set.
+  std::uint64_t need = ~std::uint64_t{0} << (first & 63);
+  for (; word < lastWord; ++word, need = ~std::uint64_t{0})
+    if ((full_[word] & need) != need)
+      return false;
+  need &= ~std::uint64_t{0} >> (63 - (last & 63));
+  return (full_[word] & need) == need;
+}
+
+namespace {
+
+// Below this width the memo's bookkeeping costs more than the runs it saves (measured with the
+// scene's frames: 2-pixel pens at the lowest level were slower with it).
+constexpr std::int32_t kMemoMinWidth = 8;
+
+} // namespace
+
 bool RasterLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
                 std::int64_t y1, std::int32_t penWidth, TColor color) {
-  const TPaint paint = PaintOf(color);
+  TRasterTarget raster = target;
+  if (raster.Memo != nullptr) {
+    // A line in another colour may overwrite ink: the memo then starts afresh about this colour.
+    raster.Memo->Prepare(raster.Width, raster.Height, color);
+    if (penWidth < kMemoMinWidth)
+      raster.Memo = nullptr; // ink in the memo's colour only ever adds to the truth
+  }
   if (penWidth <= 1)
-    return ThinLine(target, x0, y0, x1, y1, paint);
+    return ThinLine(raster, x0, y0, x1, y1, PaintOf(color));
   // 64-bit products suffice while coordinates stay within 2^28 and widths within 2^16;
   // beyond that the same rule runs in 128 bits, with widths capped at 2^24.
   constexpr std::int64_t kSmallCoordinate = std::int64_t{1} << 28;
   const auto small = [](std::int64_t v) { return v >= -kSmallCoordinate && v <= kSmallCoordinate; };
   if (small(x0) && small(y0) && small(x1) && small(y1) && penWidth <= (1 << 16)) {
+    if (raster.Memo != nullptr) {
+      // The pen's rows, as CapsuleSpans works them out; when every one is ink already, so is
+      // everything the line would write.
+      const std::int64_t o = penWidth % 2 == 0 ? 1 : 0;
+      const std::int64_t top = std::max<std::int64_t>(
+          CeilDiv<std::int64_t>(2 * std::min(y0, y1) - penWidth - o, 2), raster.Clip.Top);
+      const std::int64_t bottom = std::min<std::int64_t>(
+          FloorDiv<std::int64_t>(2 * std::max(y0, y1) + penWidth - o, 2), raster.Clip.Bottom - 1);
+      if (top > bottom || raster.Clip.Left >= raster.Clip.Right)
+        return false;
+      if (raster.Memo->RowsFull(static_cast<std::int32_t>(top), static_cast<std::int32_t>(bottom)))
+        return true;
+    }
+    const TPaint paint = PaintOf(color);
     if (TShapeCache::Covers(penWidth, x1 - x0, y1 - y0)) {
       // One cache per thread, so pictures drawn on several threads need no lock.
       thread_local TShapeCache shapes;
       bool wrote = false;
-      if (shapes.Fill(target, x0, y0, x1, y1, penWidth, paint, wrote))
+      if (shapes.Fill(raster, x0, y0, x1, y1, penWidth, paint, wrote))
         return wrote;
     }
-    return FillCapsule<std::int64_t>(target, x0, y0, x1, y1, penWidth, paint);
+    return FillCapsule<std::int64_t>(raster, x0, y0, x1, y1, penWidth, paint);
   }
   const std::int64_t width = std::min<std::int64_t>(penWidth, std::int64_t{1} << 24);
-  return FillCapsule<Int128>(target, x0, y0, x1, y1, width, paint);
+  return FillCapsule<Int128>(raster, x0, y0, x1, y1, width, PaintOf(color));
 }

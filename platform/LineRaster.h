@@ -2,17 +2,60 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Graphics.h"
 
+// What the wide pen has already inked in one picture, so that later lines skip it: per row one
+// run of pixels known to hold the ink colour, and which rows are ink from end to end. It only
+// ever knows less than the truth: a line in the ink colour adds to it, a line in another colour
+// starts it afresh, and every other way of writing pixels must Forget it first (the bitmap does
+// that for its own write paths).
+class TInkMemo {
+public:
+  // Sizes the memo for a width x height picture and forgets everything.
+  void Reset(std::int32_t width, std::int32_t height, TColor ink);
+  // Nothing is known any more (pixels were written by other means).
+  void Forget() { known_ = false; }
+  // Makes the memo about `ink` in a width x height picture, keeping what it knows if that is
+  // what it was already about.
+  void Prepare(std::int32_t width, std::int32_t height, TColor ink) {
+    if (!known_ || ink != ink_ || width != width_ || height != height_)
+      Reset(width, height, ink);
+  }
+  // Whether every row first .. last (inclusive, within the picture) is ink from end to end.
+  bool RowsFull(std::int32_t first, std::int32_t last) const;
+
+  struct TRun {
+    std::int32_t Left, Right; // Left > Right: nothing known in this row
+  };
+  TRun* Runs() { return runs_.data(); }
+  std::int32_t Width() const { return width_; }
+  void MarkFull(std::int32_t row) { full_[static_cast<std::size_t>(row) >> 6] |= Bit(row); }
+
+private:
+  static std::uint64_t Bit(std::int32_t row) { return std::uint64_t{1} << (row & 63); }
+
+  bool known_ = false;
+  TColor ink_ = clBlack;
+  std::int32_t width_ = 0, height_ = 0;
+  std::vector<TRun> runs_;
+  std::vector<std::uint64_t> full_;
+};
+
 // Rows of 24-bit pixels and the rectangle of them a line may write (already inside the rows).
+// With a memo, wide lines skip pixels it knows to be the pen's colour and tell it what they inked;
+// the memo must then describe exactly these rows, Height rows of Width pixels.
 struct TRasterTarget {
   std::uint8_t* Pixels = nullptr;
   std::int64_t BytesPerLine = 0;
   TRect Clip;
+  TInkMemo* Memo = nullptr;
+  std::int32_t Width = 0, Height = 0;
 };
 
-// Draws a pen line from (x0, y0) to (x1, y1) in target coordinates; returns whether it wrote.
+// Draws a pen line from (x0, y0) to (x1, y1) in target coordinates; returns false when it
+// certainly changed no pixel (true when it wrote, or skipped pixels the memo knew).
 // Width 1 or less: a thin line without its last point. Wider: a solid line with round ends.
 bool RasterLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
                 std::int64_t y1, std::int32_t penWidth, TColor color);
