@@ -72,7 +72,7 @@ struct TPaint {
   std::uint8_t Pattern[kPatternBytes];
 };
 
-TPaint PaintOf(TColor color) {
+TPaint MakePaint(TColor color) {
   const auto red = static_cast<std::uint8_t>(color & 0xFF);
   const auto green = static_cast<std::uint8_t>((color >> 8) & 0xFF);
   const auto blue = static_cast<std::uint8_t>((color >> 16) & 0xFF);
@@ -83,6 +83,17 @@ TPaint PaintOf(TColor color) {
     paint.Pattern[i + 2] = red;
   }
   return paint;
+}
+
+// The paint of the last colour asked for: pens keep their colour for many lines.
+const TPaint& PaintOf(TColor color) {
+  thread_local TColor lastColor = clBlack;
+  thread_local TPaint last = MakePaint(clBlack);
+  if (color != lastColor) {
+    last = MakePaint(color);
+    lastColor = color;
+  }
+  return last;
 }
 
 // Fills pixels left .. right (inclusive) of one row. Pen runs are short, so a grey run is written
@@ -116,25 +127,28 @@ void FillSpan(std::uint8_t* row, std::int64_t left, std::int64_t right, const TP
 [[gnu::noinline]] void WriteUnknownRun(std::uint8_t* rowPixels, std::int64_t row,
                                        std::int64_t left, std::int64_t right, const TPaint& paint,
                                        TInkMemo& memo) {
-  TInkMemo::TRun& known = memo.Runs()[row];
-  const std::int64_t knownLeft = known.Left, knownRight = known.Right;
+  std::int32_t& knownLeftRef = memo.Lefts()[row];
+  std::int32_t& knownRightRef = memo.Rights()[row];
+  const std::int64_t knownLeft = knownLeftRef, knownRight = knownRightRef;
   if (knownLeft > knownRight) {
     FillSpan(rowPixels, left, right, paint);
-    known = TInkMemo::TRun{static_cast<std::int32_t>(left), static_cast<std::int32_t>(right)};
+    knownLeftRef = static_cast<std::int32_t>(left);
+    knownRightRef = static_cast<std::int32_t>(right);
   } else if (left <= knownRight + 1 && right >= knownLeft - 1) {
     if (left < knownLeft)
       FillSpan(rowPixels, left, knownLeft - 1, paint);
     if (right > knownRight)
       FillSpan(rowPixels, knownRight + 1, right, paint);
-    known = TInkMemo::TRun{static_cast<std::int32_t>(std::min(left, knownLeft)),
-                           static_cast<std::int32_t>(std::max(right, knownRight))};
+    knownLeftRef = static_cast<std::int32_t>(std::min(left, knownLeft));
+    knownRightRef = static_cast<std::int32_t>(std::max(right, knownRight));
   } else {
     FillSpan(rowPixels, left, right, paint);
-    if (right - left > knownRight - knownLeft)
-      known = TInkMemo::TRun{static_cast<std::int32_t>(left), static_cast<std::int32_t>(right)};
-    return;
+    if (right - left > knownRight - knownLeft) {
+      knownLeftRef = static_cast<std::int32_t>(left);
+      knownRightRef = static_cast<std::int32_t>(right);
+    }
   }
-  if (known.Left == 0 && known.Right == memo.Width() - 1)
+  if (knownLeftRef == 0 && knownRightRef == memo.Width() - 1)
     memo.MarkFull(static_cast<std::int32_t>(row));
 }
 
@@ -146,8 +160,7 @@ inline void WriteRun(std::uint8_t* rowPixels, std::int64_t row, std::int64_t lef
     FillSpan(rowPixels, left, right, paint);
     return;
   }
-  const TInkMemo::TRun known = memo->Runs()[row];
-  if (left >= known.Left && right <= known.Right)
+  if (left >= memo->Lefts()[row] && right <= memo->Rights()[row])
     return;
   WriteUnknownRun(rowPixels, row, left, right, paint, *memo);
 }
@@ -278,15 +291,16 @@ void CapsuleSpans(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
 }
 
 template <typename Int>
-bool FillCapsule(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                 std::int64_t y1, std::int64_t width, const TPaint& paint) {
+[[gnu::noinline]] bool FillCapsule(const TRasterTarget& target, TInkMemo* memo, std::int64_t x0,
+                                   std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                                   std::int64_t width, const TPaint& paint) {
   bool wrote = false;
   CapsuleSpans<Int>(
       x0, y0, x1, y1, width, Int{target.Clip.Left}, Int{target.Clip.Right} - 1,
       Int{target.Clip.Top}, Int{target.Clip.Bottom} - 1, [&](Int row, Int left, Int right) {
         const auto y = static_cast<std::int64_t>(row);
         WriteRun(target.Pixels + y * target.BytesPerLine, y, static_cast<std::int64_t>(left),
-                 static_cast<std::int64_t>(right), paint, target.Memo);
+                 static_cast<std::int64_t>(right), paint, memo);
         wrote = true;
       });
   return wrote;
@@ -309,8 +323,9 @@ public:
 
   // Fills the pen's pixels for a covered line; false when the cache is full and the caller must
   // work the runs out itself.
-  bool Fill(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-            std::int64_t y1, std::int64_t width, const TPaint& paint, bool& wrote) {
+  bool Fill(const TRasterTarget& target, TInkMemo* memo, std::int64_t x0, std::int64_t y0,
+            std::int64_t x1, std::int64_t y1, std::int64_t width, const TPaint& paint,
+            bool& wrote) {
     const TShape* shape = Find(width, x1 - x0, y1 - y0);
     if (shape == nullptr)
       return false;
@@ -320,25 +335,24 @@ public:
         std::min<std::int64_t>(y0 + shape->FirstRow + shape->Rows, clip.Bottom);
     if (firstRow >= endRow)
       return true;
-    const TSpan* spans = runs_.data() + shape->Start + (firstRow - y0 - shape->FirstRow);
+    const std::size_t first = shape->Start + static_cast<std::size_t>(firstRow - y0 - shape->FirstRow);
+    const std::int8_t* lefts = lefts_.data() + first;
+    const std::int8_t* rights = rights_.data() + first;
     std::uint8_t* row = target.Pixels + firstRow * target.BytesPerLine;
-    for (std::int64_t y = firstRow; y < endRow; ++y, ++spans, row += target.BytesPerLine) {
-      const std::int64_t left = std::max<std::int64_t>(x0 + spans->Left, clip.Left);
-      const std::int64_t right = std::min<std::int64_t>(x0 + spans->Right, clip.Right - 1);
+    for (std::int64_t y = firstRow; y < endRow; ++y, ++lefts, ++rights, row += target.BytesPerLine) {
+      const std::int64_t left = std::max<std::int64_t>(x0 + *lefts, clip.Left);
+      const std::int64_t right = std::min<std::int64_t>(x0 + *rights, clip.Right - 1);
       if (left > right)
         continue;
-      WriteRun(row, y, left, right, paint, target.Memo);
+      WriteRun(row, y, left, right, paint, memo);
       wrote = true;
     }
     return true;
   }
 
 private:
-  struct TSpan {
-    std::int16_t Left, Right; // Left > Right: no pixel in this row
-  };
   struct TShape {
-    std::uint32_t Start; // first run in runs_
+    std::uint32_t Start; // first run in lefts_ and rights_
     std::int16_t FirstRow, Rows;
   };
   // Enough for every shape the scene draws at several levels; past it lines are worked out anew.
@@ -351,7 +365,7 @@ private:
     std::uint32_t& slot =
         index[static_cast<std::size_t>((dy + kMaxDelta) * kSide + (dx + kMaxDelta))];
     if (slot == 0) {
-      if (runs_.size() + static_cast<std::size_t>(width + kSide + 1) > kMaxRuns)
+      if (lefts_.size() + static_cast<std::size_t>(width + kSide + 1) > kMaxRuns)
         return nullptr;
       slot = static_cast<std::uint32_t>(shapes_.size() + 1);
       shapes_.push_back(Work(width, dx, dy));
@@ -360,20 +374,21 @@ private:
   }
 
   TShape Work(std::int64_t width, std::int64_t dx, std::int64_t dy) {
-    const auto start = static_cast<std::uint32_t>(runs_.size());
+    const auto start = static_cast<std::uint32_t>(lefts_.size());
     // Every row from the pen's top to its bottom, so replaying needs no row lookup.
     const std::int64_t o = width % 2 == 0 ? 1 : 0;
     const std::int64_t top =
         CeilDiv<std::int64_t>(std::min<std::int64_t>(0, 2 * dy) - width - o, 2);
     const std::int64_t bottom =
         FloorDiv<std::int64_t>(std::max<std::int64_t>(0, 2 * dy) + width - o, 2);
-    runs_.resize(runs_.size() + static_cast<std::size_t>(bottom - top + 1), TSpan{1, 0});
+    lefts_.resize(lefts_.size() + static_cast<std::size_t>(bottom - top + 1), 1);
+    rights_.resize(rights_.size() + static_cast<std::size_t>(bottom - top + 1), 0);
     const std::int64_t reach = kMaxDelta + kTabledWidths;
     CapsuleSpans<std::int64_t>(0, 0, dx, dy, width, -reach, reach, top, bottom,
                                [&](std::int64_t row, std::int64_t left, std::int64_t right) {
-                                 runs_[static_cast<std::size_t>(start + row - top)] =
-                                     TSpan{static_cast<std::int16_t>(left),
-                                           static_cast<std::int16_t>(right)};
+                                 const auto at = static_cast<std::size_t>(start + row - top);
+                                 lefts_[at] = static_cast<std::int8_t>(left);
+                                 rights_[at] = static_cast<std::int8_t>(right);
                                });
     return TShape{start, static_cast<std::int16_t>(top),
                   static_cast<std::int16_t>(bottom - top + 1)};
@@ -381,12 +396,15 @@ private:
 
   std::vector<std::uint32_t> byWidth_[kTabledWidths];
   std::vector<TShape> shapes_;
-  std::vector<TSpan> runs_;
+  // Runs of every shape, relative to the line's start; left > right: none. A byte each keeps
+  // the thousands of shapes a frame meets small enough to stay in the caches.
+  static_assert(kMaxDelta + kTabledWidths / 2 + 1 <= 127, "runs fit in a signed byte");
+  std::vector<std::int8_t> lefts_, rights_;
 };
 
 // A cosmetic line: one pixel per step along the major axis, the minor offset rounded with ties
 // towards the start, the last point left out. Only the steps inside the clip are visited.
-bool ThinLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+[[gnu::noinline]] bool ThinLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
               std::int64_t y1, const TPaint& paint) {
   const std::int64_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
   const std::int64_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
@@ -447,8 +465,19 @@ void TInkMemo::Reset(std::int32_t width, std::int32_t height, TColor ink) {
   ink_ = ink;
   width_ = width;
   height_ = height;
-  runs_.assign(static_cast<std::size_t>(height), TRun{1, 0});
+  lefts_.assign(static_cast<std::size_t>(height), 1);
+  rights_.assign(static_cast<std::size_t>(height), 0);
   full_.assign((static_cast<std::size_t>(height) + 63) / 64, 0);
+}
+
+bool TInkMemo::Covers(std::int32_t first, std::int32_t last, std::int32_t left,
+                      std::int32_t right) const {
+  // Every row without stopping early, so the loop runs several rows at a time.
+  std::int32_t missing = 0;
+  for (std::int32_t y = first; y <= last; ++y)
+    missing |= (lefts_[static_cast<std::size_t>(y)] > left ? 1 : 0) |
+               (rights_[static_cast<std::size_t>(y)] < right ? 1 : 0);
+  return missing == 0;
 }
 
 bool TInkMemo::RowsFull(std::int32_t first, std::int32_t last) const {
@@ -473,12 +502,13 @@ constexpr std::int32_t kMemoMinWidth = 8;
 
 bool RasterLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
                 std::int64_t y1, std::int32_t penWidth, TColor color) {
-  TRasterTarget raster = target;
-  if (raster.Memo != nullptr) {
+  const TRasterTarget& raster = target;
+  TInkMemo* memo = target.Memo;
+  if (memo != nullptr) {
     // A line in another colour may overwrite ink: the memo then starts afresh about this colour.
-    raster.Memo->Prepare(raster.Width, raster.Height, color);
+    memo->Prepare(target.Width, target.Height, color);
     if (penWidth < kMemoMinWidth)
-      raster.Memo = nullptr; // ink in the memo's colour only ever adds to the truth
+      memo = nullptr; // ink in the memo's colour only ever adds to the truth
   }
   if (penWidth <= 1)
     return ThinLine(raster, x0, y0, x1, y1, PaintOf(color));
@@ -487,29 +517,40 @@ bool RasterLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, s
   constexpr std::int64_t kSmallCoordinate = std::int64_t{1} << 28;
   const auto small = [](std::int64_t v) { return v >= -kSmallCoordinate && v <= kSmallCoordinate; };
   if (small(x0) && small(y0) && small(x1) && small(y1) && penWidth <= (1 << 16)) {
-    if (raster.Memo != nullptr) {
-      // The pen's rows, as CapsuleSpans works them out; when every one is ink already, so is
-      // everything the line would write.
+    if (memo != nullptr) {
+      // The pen's bounding box, as CapsuleSpans works its rows out; when the memo knows all of it
+      // to be ink, so is everything the line would write. Once a picture is mostly ink this
+      // settles most lines without touching their runs.
       const std::int64_t o = penWidth % 2 == 0 ? 1 : 0;
-      const std::int64_t top = std::max<std::int64_t>(
-          CeilDiv<std::int64_t>(2 * std::min(y0, y1) - penWidth - o, 2), raster.Clip.Top);
-      const std::int64_t bottom = std::min<std::int64_t>(
-          FloorDiv<std::int64_t>(2 * std::max(y0, y1) + penWidth - o, 2), raster.Clip.Bottom - 1);
-      if (top > bottom || raster.Clip.Left >= raster.Clip.Right)
+      const auto low = [&](std::int64_t a, std::int64_t b) {
+        return CeilDiv<std::int64_t>(2 * std::min(a, b) - penWidth - o, 2);
+      };
+      const auto high = [&](std::int64_t a, std::int64_t b) {
+        return FloorDiv<std::int64_t>(2 * std::max(a, b) + penWidth - o, 2);
+      };
+      const TRect& clip = raster.Clip;
+      const std::int64_t top = std::max<std::int64_t>(low(y0, y1), clip.Top);
+      const std::int64_t bottom = std::min<std::int64_t>(high(y0, y1), clip.Bottom - 1);
+      const std::int64_t left = std::max<std::int64_t>(low(x0, x1), clip.Left);
+      const std::int64_t right = std::min<std::int64_t>(high(x0, x1), clip.Right - 1);
+      if (top > bottom || left > right)
         return false;
-      if (raster.Memo->RowsFull(static_cast<std::int32_t>(top), static_cast<std::int32_t>(bottom)))
+      const auto first = static_cast<std::int32_t>(top), last = static_cast<std::int32_t>(bottom);
+      if (memo->RowsFull(first, last) ||
+          memo->Covers(first, last, static_cast<std::int32_t>(left),
+                              static_cast<std::int32_t>(right)))
         return true;
     }
-    const TPaint paint = PaintOf(color);
+    const TPaint& paint = PaintOf(color);
     if (TShapeCache::Covers(penWidth, x1 - x0, y1 - y0)) {
       // One cache per thread, so pictures drawn on several threads need no lock.
       thread_local TShapeCache shapes;
       bool wrote = false;
-      if (shapes.Fill(raster, x0, y0, x1, y1, penWidth, paint, wrote))
+      if (shapes.Fill(raster, memo, x0, y0, x1, y1, penWidth, paint, wrote))
         return wrote;
     }
-    return FillCapsule<std::int64_t>(raster, x0, y0, x1, y1, penWidth, paint);
+    return FillCapsule<std::int64_t>(raster, memo, x0, y0, x1, y1, penWidth, paint);
   }
   const std::int64_t width = std::min<std::int64_t>(penWidth, std::int64_t{1} << 24);
-  return FillCapsule<Int128>(raster, x0, y0, x1, y1, width, PaintOf(color));
+  return FillCapsule<Int128>(raster, memo, x0, y0, x1, y1, width, PaintOf(color));
 }

@@ -23,14 +23,18 @@ public:
     if (!known_ || ink != ink_ || width != width_ || height != height_)
       Reset(width, height, ink);
   }
+  // Whether every row first .. last (inclusive, within the picture) is known to be ink in
+  // columns left .. right.
+  bool Covers(std::int32_t first, std::int32_t last, std::int32_t left, std::int32_t right) const;
   // Whether every row first .. last (inclusive, within the picture) is ink from end to end.
   bool RowsFull(std::int32_t first, std::int32_t last) const;
 
-  struct TRun {
-    std::int32_t Left, Right; // Left > Right: nothing known in this row
-  };
-  TRun* Runs() { return runs_.data(); }
+  // Row y's known run is Lefts()[y] .. Rights()[y]; left > right when nothing is known there.
+  // Kept in two arrays so that a line's rows can be checked several at a time.
+  std::int32_t* Lefts() { return lefts_.data(); }
+  std::int32_t* Rights() { return rights_.data(); }
   std::int32_t Width() const { return width_; }
+  // Notes that row `row` is ink from end to end.
   void MarkFull(std::int32_t row) { full_[static_cast<std::size_t>(row) >> 6] |= Bit(row); }
 
 private:
@@ -39,8 +43,8 @@ private:
   bool known_ = false;
   TColor ink_ = clBlack;
   std::int32_t width_ = 0, height_ = 0;
-  std::vector<TRun> runs_;
-  std::vector<std::uint64_t> full_;
+  std::vector<std::int32_t> lefts_, rights_;
+  std::vector<std::uint64_t> full_; // one bit per row
 };
 
 // Rows of 24-bit pixels and the rectangle of them a line may write (already inside the rows).
