@@ -1,6 +1,7 @@
 #include "Graphics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -277,6 +278,31 @@ void TBitmap::Mask(TColor key) {
   format_ = TPixelFormat::pf1bit;
   ++generation_;
   ForgetInk();
+}
+
+// ---- Presenting ----
+
+void CopyBgrAsRgb(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
+  // Two pixels per 64-bit word: the middle bytes stay, the outer ones of each pixel trade places.
+  // Each store writes two bytes past the pair, which the next pair overwrites, so the word-wide
+  // steps stop while a third pixel follows.
+  constexpr std::uint64_t kMiddle = 0x000000FF0000FF00ULL;
+  constexpr std::uint64_t kFirst = 0x00000000FF0000FFULL;
+  constexpr std::uint64_t kLast = 0x0000FF0000FF0000ULL;
+  std::size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little)
+    for (; at + 3 <= pixels; at += 2) {
+      std::uint64_t word;
+      std::memcpy(&word, in + 3 * at, sizeof word);
+      const std::uint64_t swapped =
+          (word & kMiddle) | ((word >> 16) & kFirst) | ((word << 16) & kLast);
+      std::memcpy(out + 3 * at, &swapped, sizeof swapped);
+    }
+  for (; at < pixels; ++at) {
+    out[3 * at] = in[3 * at + 2];
+    out[3 * at + 1] = in[3 * at + 1];
+    out[3 * at + 2] = in[3 * at];
+  }
 }
 
 // ---- BitBlt ----

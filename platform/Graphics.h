@@ -176,6 +176,10 @@ private:
   mutable bool inkForgotten_ = true;
 };
 
+// Copies `pixels` 24-bit pixels from blue, green, red order into red, green, blue order (what a
+// window system's image calls take); `in` and `out` must not overlap.
+void CopyBgrAsRgb(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels);
+
 // Raster operations of BitBlt; the logical ones act on every byte bit by bit.
 enum class TRasterOp : std::uint32_t {
   SrcCopy = 0x00CC0020,       // dest = src

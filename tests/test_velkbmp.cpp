@@ -206,4 +206,51 @@ TEST(VelkBitmapTest, GreyJpegBecomesGreyTrueColour) {
   EXPECT_EQ(p.Green, p.Red);
 }
 
+
+// The pen skips pixels it knows it has inked; every write through the row table, a fill, a blit
+// into the picture and a new size must make it ink them again. Each path leaves pixel (30, 20)
+// non-black inside wide black ink; the same wide line drawn again must blacken it.
+TEST(VelkBitmapTest, RowTableFillsAndBlitsMakeThePenInkAgain) {
+  struct Path {
+    const char* name;
+    void (*write)(TVelkBitmap& picture);
+  } const paths[] = {
+      {"a pixel through the row table", [](TVelkBitmap& p) { p.FRows[20][30] = PixelWhite; }},
+      {"a row's data", [](TVelkBitmap& p) { p.FRows[20].Data()[30] = PixelRed; }},
+      {"a fill", [](TVelkBitmap& p) { p.Fill(PixelWhite); }},
+      {"a sprite drawn on through its mask",
+       [](TVelkBitmap& p) {
+         TVelkBitmap sprite;
+         sprite.Allocate(6, 6, PixelRed);
+         sprite.FRows[0][0] = PixelWhite;
+         sprite.SetTransparentFromPixel(0, 0);
+         sprite.DrawOn(p, 28, 18);
+       }},
+      {"a new allocation", [](TVelkBitmap& p) { p.Allocate(60, 40, PixelWhite); }},
+  };
+  for (const auto& path : paths)
+    for (std::int32_t width : {9, 41}) { // box inside known ink; whole rows of ink
+      TVelkBitmap picture;
+      picture.Allocate(60, 40, PixelWhite);
+      TCanvas& canvas = picture.Canvas();
+      canvas.Pen.Width = width;
+      for (int pass = 0; pass < 2; ++pass) {
+        canvas.MoveTo(-10, 20);
+        canvas.LineTo(70, 20);
+        if (pass == 0) {
+          // A row kept from before the line is written after it.
+          const TPixelRow kept = picture.FRows[21];
+          canvas.MoveTo(30, 21);
+          canvas.LineTo(31, 21);
+          kept[31] = PixelWhite;
+          EXPECT_FALSE(SamePixel(picture.FRows[21][31], PixelBlack));
+          path.write(picture);
+          ASSERT_FALSE(SamePixel(picture.FRows[20][30], PixelBlack)) << path.name;
+        }
+      }
+      EXPECT_TRUE(SamePixel(picture.FRows[20][30], PixelBlack)) << path.name << ", width " << width;
+      EXPECT_TRUE(SamePixel(picture.FRows[21][31], PixelBlack)) << path.name << ", width " << width;
+    }
+}
+
 } // namespace
