@@ -269,7 +269,7 @@ void BM_SceneTick(benchmark::State& state) {
   UseBundledSprite();
   SceneTickAtLevel(state, static_cast<std::int32_t>(state.range(0)));
 }
-BENCHMARK(BM_SceneTick)->Arg(10)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneTick)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
 
 void BM_SceneTickDense(benchmark::State& state) {
   UseDenseSprite();
@@ -301,13 +301,13 @@ void BM_SceneTickCairo(benchmark::State& state) {
   TCairoPicture cairo(TPeerCalls::PerTendril);
   SceneTickPeer(state, cairo);
 }
-BENCHMARK(BM_SceneTickCairo)->Arg(10)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneTickCairo)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
 
 void BM_SceneTickAgg(benchmark::State& state) {
   TAggPicture agg;
   SceneTickPeer(state, agg);
 }
-BENCHMARK(BM_SceneTickAgg)->Arg(10)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneTickAgg)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
 
 std::size_t SegmentsPerFrame(const std::vector<TFrameSegments>& frames) {
   std::size_t segments = 0;
@@ -452,6 +452,38 @@ void BM_Memcmp300K(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Memcmp300K);
+
+// Turning the scene's blue-green-red rows into the red-green-blue image the window shows, as the
+// window's Present does: one byte at a time, and word-wide as it is done now.
+void PresentConversion(benchmark::State& state, bool wordWide) {
+  UseBundledSprite();
+  UseFixedSeed();
+  DarkLevel = 100;
+  SceneTick();
+  const TBitmap& scene = *BackBuffer;
+  const auto pixels = static_cast<std::size_t>(scene.Width()) * scene.Height();
+  std::vector<std::uint8_t> rgb(pixels * 3);
+  const std::uint8_t* in = scene.ScanLine(0);
+  for (auto _ : state) {
+    if (wordWide) {
+      CopyBgrAsRgb(in, rgb.data(), pixels);
+    } else {
+      for (std::size_t at = 0; at < pixels * 3; at += 3) {
+        rgb[at] = in[at + 2];
+        rgb[at + 1] = in[at + 1];
+        rgb[at + 2] = in[at];
+      }
+    }
+    benchmark::DoNotOptimize(rgb.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK_CAPTURE(PresentConversion, bytewise, false)
+    ->Name("BM_PresentConversion/bytewise")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PresentConversion, wordwide, true)
+    ->Name("BM_PresentConversion/wordwide")
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CopyToWindow(benchmark::State& state) {
   UseBundledSprite();

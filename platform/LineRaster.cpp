@@ -494,9 +494,10 @@ bool TInkMemo::RowsFull(std::int32_t first, std::int32_t last) const {
 
 namespace {
 
-// Below this width the memo's bookkeeping costs more than the runs it saves (measured with the
-// scene's frames: 2-pixel pens at the lowest level were slower with it).
-constexpr std::int32_t kMemoMinWidth = 8;
+// Below this width the memo's bookkeeping costs more than the runs it saves. Measured on the
+// scene's frames (BM_SceneTick): it slowed levels 10 to 100 (pens 2 to 11 pixels wide, frames at
+// most 84 % ink) and sped up levels 200 and 300 (pens 21 and 31 wide).
+constexpr std::int32_t kMemoMinWidth = 16;
 
 } // namespace
 

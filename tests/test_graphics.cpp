@@ -718,66 +718,66 @@ TEST(LineTest, FarCoordinatesStayExact) {
 
 namespace {
 
-// Every way a picture's pixels can change besides the pen's own ink, each leaving pixel (30, 20)
-// white or red: a wide black line drawn again afterwards must ink it again.
+// Every way a picture's pixels can change besides the pen's own ink, each leaving the probe pixel
+// (40, 30) of a 120 x 60 picture white or red: a wide black line drawn again afterwards must ink
+// it again. The memo is kept for pens of 16 pixels and more.
+constexpr std::int32_t kProbeX = 40, kProbeY = 30;
+
 struct WritePath {
   const char* name;
   void (*write)(TBitmap& picture);
 };
 
-void WhiteSource(TBitmap& source, std::int32_t width, std::int32_t height) {
-  Resize(source, width, height);
-}
-
 const WritePath kWritePaths[] = {
-    {"a write through ScanLine", [](TBitmap& p) { SetColor(p, 30, 20, clWhite); }},
-    {"a row address kept from before the line",
+    {"a write through ScanLine", [](TBitmap& p) { SetColor(p, kProbeX, kProbeY, clWhite); }},
+    {"a row address kept from before a line",
      [](TBitmap& p) {
-       // The address was taken before the first line; ForgetInk is the documented duty then.
-       std::uint8_t* row = p.ScanLine(20);
-       DrawLine(p.Canvas(), 0, 0, 1, 0, 9);
-       std::memset(row + 3 * 30, 0xFF, 3);
+       // ForgetInk is the documented duty of whoever writes through such an address.
+       std::uint8_t* row = p.ScanLine(kProbeY);
+       DrawLine(p.Canvas(), 0, 0, 1, 0, 17);
+       std::memset(row + 3 * kProbeX, 0xFF, 3);
        p.ForgetInk();
      }},
     {"a blit into the picture",
      [](TBitmap& p) {
        TBitmap white;
-       WhiteSource(white, 8, 8);
-       BitBlt(p.Canvas(), 27, 17, 8, 8, white.Canvas(), 0, 0, SRCCOPY);
+       Resize(white, 8, 8);
+       BitBlt(p.Canvas(), kProbeX - 3, kProbeY - 3, 8, 8, white.Canvas(), 0, 0, SRCCOPY);
      }},
     {"an OR blit into the picture through a region canvas",
      [](TBitmap& p) {
        TBitmap red;
-       WhiteSource(red, 4, 4);
+       Resize(red, 4, 4);
        Fill(red, RGBColor(255, 0, 0));
-       TBitmap black;
-       WhiteSource(black, 4, 4);
        TCanvas region(p, 5, 5, TRect{0, 0, p.Width(), p.Height()}, [] {});
-       // OR red into black ink: the pixel turns red.
-       BitBlt(region, 25, 15, 1, 1, red.Canvas(), 0, 0, SRCPAINT);
+       BitBlt(region, kProbeX - 5, kProbeY - 5, 1, 1, red.Canvas(), 0, 0, SRCPAINT);
      }},
-    {"a wide line in another colour", [](TBitmap& p) { DrawLine(p.Canvas(), 30, 20, 31, 20, 9, clWhite); }},
-    {"a thin line in another colour", [](TBitmap& p) { DrawLine(p.Canvas(), 30, 20, 31, 20, 1, clWhite); }},
+    {"a wide line in another colour",
+     [](TBitmap& p) { DrawLine(p.Canvas(), kProbeX, kProbeY, kProbeX + 1, kProbeY, 17, clWhite); }},
+    {"a thin line in another colour",
+     [](TBitmap& p) { DrawLine(p.Canvas(), kProbeX, kProbeY, kProbeX + 1, kProbeY, 1, clWhite); }},
     {"a narrow pen in another colour",
-     [](TBitmap& p) { DrawLine(p.Canvas(), 30, 20, 30, 21, 2, RGBColor(255, 0, 0)); }},
+     [](TBitmap& p) {
+       DrawLine(p.Canvas(), kProbeX, kProbeY, kProbeX, kProbeY + 1, 2, RGBColor(255, 0, 0));
+     }},
     {"another canvas on the same picture",
      [](TBitmap& p) {
        TCanvas other(p, 0, 0, TRect{0, 0, p.Width(), p.Height()}, [] {});
-       DrawLine(other, 30, 20, 31, 20, 12, clWhite);
+       DrawLine(other, kProbeX, kProbeY, kProbeX + 1, kProbeY, 20, clWhite);
      }},
     {"shrinking and growing",
      [](TBitmap& p) {
        p.SetWidth(20);
-       p.SetWidth(60);
+       p.SetWidth(120);
      }},
     {"a picture taken over",
      [](TBitmap& p) {
-       p.TakePicture(60, 40, TPixelFormat::pf24bit, std::vector<std::uint8_t>(60 * 40 * 3, 0xFF));
+       p.TakePicture(120, 60, TPixelFormat::pf24bit, std::vector<std::uint8_t>(120 * 60 * 3, 0xFF));
      }},
     {"a picture assigned",
      [](TBitmap& p) {
        TBitmap white;
-       WhiteSource(white, 60, 40);
+       Resize(white, 120, 60);
        p.Assign(white);
      }},
 };
@@ -785,26 +785,27 @@ const WritePath kWritePaths[] = {
 } // namespace
 
 // A stale memo of inked pixels must never leave a pixel unpainted: for every other write path,
-// for a line that fills whole rows, a line whose box the memo covers, and a partly new line.
+// and for a line over whole rows of ink, one whose box lies inside known ink, and a partly new
+// one.
 TEST(InkMemoTest, EveryOtherWritePathMakesThePenInkAgain) {
   struct Line {
     const char* name;
     std::int32_t x0, y0, x1, y1, width;
-  } const lines[] = {{"whole rows", -10, 20, 70, 20, 21},
-                     {"inside known ink", 30, 20, 31, 20, 9},
-                     {"partly new", 5, 20, 45, 24, 11}};
+  } const lines[] = {{"over whole rows", -10, kProbeY, 130, kProbeY, 21},
+                     {"inside known ink", kProbeX, kProbeY, kProbeX + 1, kProbeY, 17},
+                     {"partly new", 20, kProbeY, 100, kProbeY + 4, 17}};
   for (const WritePath& path : kWritePaths)
     for (const Line& line : lines) {
       TBitmap picture;
-      Resize(picture, 60, 40);
-      // Ink wider than the line first, so the second line lies inside known ink.
-      DrawLine(picture.Canvas(), -10, 20, 70, 20, 21);
+      Resize(picture, 120, 60);
+      // Ink around the probe first, not over whole rows, so the second line's box is known.
+      DrawLine(picture.Canvas(), 10, kProbeY, 60, kProbeY, 31);
       DrawLine(picture.Canvas(), line.x0, line.y0, line.x1, line.y1, line.width);
       path.write(picture);
-      ASSERT_NE(At(picture, 30, 20), clBlack) << path.name << ": did not change the pixel";
+      ASSERT_NE(At(picture, kProbeX, kProbeY), clBlack) << path.name << ": did not change the pixel";
       picture.Canvas().Pen.Color = clBlack;
       DrawLine(picture.Canvas(), line.x0, line.y0, line.x1, line.y1, line.width);
-      EXPECT_EQ(At(picture, 30, 20), clBlack) << path.name << ", then a line " << line.name;
+      EXPECT_EQ(At(picture, kProbeX, kProbeY), clBlack) << path.name << ", then a line " << line.name;
     }
 }
 

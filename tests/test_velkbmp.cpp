@@ -226,17 +226,22 @@ TEST(VelkBitmapTest, RowTableFillsAndBlitsMakeThePenInkAgain) {
          sprite.SetTransparentFromPixel(0, 0);
          sprite.DrawOn(p, 28, 18);
        }},
-      {"a new allocation", [](TVelkBitmap& p) { p.Allocate(60, 40, PixelWhite); }},
+      {"a new allocation", [](TVelkBitmap& p) { p.Allocate(120, 40, PixelWhite); }},
   };
+  // The memo is kept for pens of 16 pixels and more: a line whose box lies inside known ink,
+  // and one over whole rows.
+  const struct {
+    std::int32_t right, width;
+  } lines[] = {{70, 17}, {130, 41}};
   for (const auto& path : paths)
-    for (std::int32_t width : {9, 41}) { // box inside known ink; whole rows of ink
+    for (const auto& line : lines) {
       TVelkBitmap picture;
-      picture.Allocate(60, 40, PixelWhite);
+      picture.Allocate(120, 40, PixelWhite);
       TCanvas& canvas = picture.Canvas();
-      canvas.Pen.Width = width;
+      canvas.Pen.Width = line.width;
       for (int pass = 0; pass < 2; ++pass) {
         canvas.MoveTo(-10, 20);
-        canvas.LineTo(70, 20);
+        canvas.LineTo(line.right, 20);
         if (pass == 0) {
           // A row kept from before the line is written after it.
           const TPixelRow kept = picture.FRows[21];
@@ -248,8 +253,8 @@ TEST(VelkBitmapTest, RowTableFillsAndBlitsMakeThePenInkAgain) {
           ASSERT_FALSE(SamePixel(picture.FRows[20][30], PixelBlack)) << path.name;
         }
       }
-      EXPECT_TRUE(SamePixel(picture.FRows[20][30], PixelBlack)) << path.name << ", width " << width;
-      EXPECT_TRUE(SamePixel(picture.FRows[21][31], PixelBlack)) << path.name << ", width " << width;
+      EXPECT_TRUE(SamePixel(picture.FRows[20][30], PixelBlack)) << path.name << ", " << line.width;
+      EXPECT_TRUE(SamePixel(picture.FRows[21][31], PixelBlack)) << path.name << ", " << line.width;
     }
 }
 
