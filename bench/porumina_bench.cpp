@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -31,6 +32,29 @@
 #include "UnitBmp.h"
 #include "UnitCommon.h"
 #include "UnitForm.h"
+
+// Every allocation of the process is counted, so a frame can show that it allocates nothing.
+namespace {
+std::size_t Allocations = 0;
+} // namespace
+
+// The pair below is a matched malloc and free; GCC only sees the free beside operator new.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t bytes) {
+  ++Allocations;
+  if (void* memory = std::malloc(bytes == 0 ? 1 : bytes))
+    return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -104,8 +128,7 @@ void DrawOurs(TBitmap& picture, const TFrameSegments& segments) {
 // A tendril's segments follow on from each other with one pen width, so a run of segments
 // where each starts at the previous end, in one width, is one path: stroked with round caps and
 // round joins it covers the same pixels as its segments stroked one by one.
-template <typename PathSink>
-void ForEachTendril(const TFrameSegments& segments, PathSink&& path) {
+template <typename PathSink> void ForEachTendril(const TFrameSegments& segments, PathSink&& path) {
   std::size_t first = 0;
   for (std::size_t i = 1; i <= segments.size(); ++i) {
     const bool chained = i < segments.size() && segments[i].Width == segments[i - 1].Width &&
@@ -260,6 +283,15 @@ void SceneTickAtLevel(benchmark::State& state, std::int32_t level) {
     DarkLevel = level;
     SceneTick();
   }
+  // The frames after the timed ones, which have met every shape of line already.
+  constexpr int kCountedFrames = 5;
+  const std::size_t before = Allocations;
+  for (int f = 0; f < kCountedFrames; ++f) {
+    DarkLevel = level;
+    SceneTick();
+  }
+  state.counters["allocations_per_frame"] =
+      static_cast<double>(Allocations - before) / kCountedFrames;
   DarkLevel = level;
   state.counters["roots"] = static_cast<double>(Roots.size());
   state.SetItemsProcessed(state.iterations());
@@ -269,7 +301,13 @@ void BM_SceneTick(benchmark::State& state) {
   UseBundledSprite();
   SceneTickAtLevel(state, static_cast<std::int32_t>(state.range(0)));
 }
-BENCHMARK(BM_SceneTick)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneTick)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SceneTickDense(benchmark::State& state) {
   UseDenseSprite();
@@ -301,13 +339,25 @@ void BM_SceneTickCairo(benchmark::State& state) {
   TCairoPicture cairo(TPeerCalls::PerTendril);
   SceneTickPeer(state, cairo);
 }
-BENCHMARK(BM_SceneTickCairo)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneTickCairo)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SceneTickAgg(benchmark::State& state) {
   TAggPicture agg;
   SceneTickPeer(state, agg);
 }
-BENCHMARK(BM_SceneTickAgg)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneTickAgg)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond);
 
 std::size_t SegmentsPerFrame(const std::vector<TFrameSegments>& frames) {
   std::size_t segments = 0;
@@ -317,8 +367,7 @@ std::size_t SegmentsPerFrame(const std::vector<TFrameSegments>& frames) {
 }
 
 // The recorded segments of 20 frames at level 300, one frame per iteration onto a white picture.
-template <typename TPicture>
-void TendrilLines(benchmark::State& state, TPicture& picture) {
+template <typename TPicture> void TendrilLines(benchmark::State& state, TPicture& picture) {
   UseBundledSprite();
   const std::vector<TFrameSegments>& frames = RecordedFrames(300);
   std::size_t frame = 0;

@@ -130,7 +130,7 @@ void TCanvas::LineTo(std::int32_t x, std::int32_t y) {
   if (clip.Left < clip.Right && clip.Top < clip.Bottom) {
     // Drawing only adds ink in the pen's colour, which the memo learns as it goes.
     const TRasterTarget raster{target_->PixelsForPen(), target_->BytesPerLine(), clip,
-                               &target_->InkMemo(), target_->Width(), target_->Height()};
+                               &target_->InkMemo(),     target_->Width(),        target_->Height()};
     wrote =
         RasterLine(raster, std::int64_t{penX_} + originX_, std::int64_t{penY_} + originY_,
                    std::int64_t{x} + originX_, std::int64_t{y} + originY_, Pen.Width, Pen.Color);

@@ -1,6 +1,7 @@
 #include "LineRaster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -122,38 +123,21 @@ void FillSpan(std::uint8_t* row, std::int64_t left, std::int64_t right, const TP
   std::memcpy(p, paint.Pattern, bytes);
 }
 
-// Writes the part of one pen run that the memo does not know to be ink, and the memo learns the
-// run. The memo keeps one run per row: the union when the two touch, else the longer of the two.
-[[gnu::noinline]] void WriteUnknownRun(std::uint8_t* rowPixels, std::int64_t row,
-                                       std::int64_t left, std::int64_t right, const TPaint& paint,
-                                       TInkMemo& memo) {
-  std::int32_t& knownLeftRef = memo.Lefts()[row];
-  std::int32_t& knownRightRef = memo.Rights()[row];
-  const std::int64_t knownLeft = knownLeftRef, knownRight = knownRightRef;
-  if (knownLeft > knownRight) {
-    FillSpan(rowPixels, left, right, paint);
-    knownLeftRef = static_cast<std::int32_t>(left);
-    knownRightRef = static_cast<std::int32_t>(right);
-  } else if (left <= knownRight + 1 && right >= knownLeft - 1) {
-    if (left < knownLeft)
-      FillSpan(rowPixels, left, knownLeft - 1, paint);
-    if (right > knownRight)
-      FillSpan(rowPixels, knownRight + 1, right, paint);
-    knownLeftRef = static_cast<std::int32_t>(std::min(left, knownLeft));
-    knownRightRef = static_cast<std::int32_t>(std::max(right, knownRight));
-  } else {
-    FillSpan(rowPixels, left, right, paint);
-    if (right - left > knownRight - knownLeft) {
-      knownLeftRef = static_cast<std::int32_t>(left);
-      knownRightRef = static_cast<std::int32_t>(right);
-    }
-  }
-  if (knownLeftRef == 0 && knownRightRef == memo.Width() - 1)
-    memo.MarkFull(static_cast<std::int32_t>(row));
+// Writes what the memo does not know to be ink of one pen run, from its first unknown pixel to
+// its last, and the memo learns the run.
+[[gnu::noinline]] void WriteUnknownRun(std::uint8_t* rowPixels, std::int64_t row, std::int64_t left,
+                                       std::int64_t right, const TPaint& paint, TInkMemo& memo) {
+  const auto y = static_cast<std::int32_t>(row);
+  std::int32_t first = 0, last = 0;
+  memo.Unknown(y, static_cast<std::int32_t>(left), static_cast<std::int32_t>(right), first, last);
+  if (first > last)
+    return;
+  FillSpan(rowPixels, first, last, paint);
+  memo.Learn(y, static_cast<std::int32_t>(left), static_cast<std::int32_t>(right));
 }
 
 // Writes one pen run of row `row`: all of it without a memo; with one, nothing when the memo
-// knows it all (the common case once a picture darkens, so that test is kept inline).
+// knows it all (the common case once a picture darkens, so those tests are kept inline).
 inline void WriteRun(std::uint8_t* rowPixels, std::int64_t row, std::int64_t left,
                      std::int64_t right, const TPaint& paint, TInkMemo* memo) {
   if (memo == nullptr) {
@@ -161,6 +145,9 @@ inline void WriteRun(std::uint8_t* rowPixels, std::int64_t row, std::int64_t lef
     return;
   }
   if (left >= memo->Lefts()[row] && right <= memo->Rights()[row])
+    return;
+  if (memo->KnownShort(static_cast<std::int32_t>(row), static_cast<std::int32_t>(left),
+                       static_cast<std::int32_t>(right)))
     return;
   WriteUnknownRun(rowPixels, row, left, right, paint, *memo);
 }
@@ -335,11 +322,13 @@ public:
         std::min<std::int64_t>(y0 + shape->FirstRow + shape->Rows, clip.Bottom);
     if (firstRow >= endRow)
       return true;
-    const std::size_t first = shape->Start + static_cast<std::size_t>(firstRow - y0 - shape->FirstRow);
+    const std::size_t first =
+        shape->Start + static_cast<std::size_t>(firstRow - y0 - shape->FirstRow);
     const std::int8_t* lefts = lefts_.data() + first;
     const std::int8_t* rights = rights_.data() + first;
     std::uint8_t* row = target.Pixels + firstRow * target.BytesPerLine;
-    for (std::int64_t y = firstRow; y < endRow; ++y, ++lefts, ++rights, row += target.BytesPerLine) {
+    for (std::int64_t y = firstRow; y < endRow;
+         ++y, ++lefts, ++rights, row += target.BytesPerLine) {
       const std::int64_t left = std::max<std::int64_t>(x0 + *lefts, clip.Left);
       const std::int64_t right = std::min<std::int64_t>(x0 + *rights, clip.Right - 1);
       if (left > right)
@@ -404,8 +393,8 @@ private:
 
 // A cosmetic line: one pixel per step along the major axis, the minor offset rounded with ties
 // towards the start, the last point left out. Only the steps inside the clip are visited.
-[[gnu::noinline]] bool ThinLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-              std::int64_t y1, const TPaint& paint) {
+[[gnu::noinline]] bool ThinLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0,
+                                std::int64_t x1, std::int64_t y1, const TPaint& paint) {
   const std::int64_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
   const std::int64_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
   if (adx == 0 && ady == 0)
@@ -467,7 +456,76 @@ void TInkMemo::Reset(std::int32_t width, std::int32_t height, TColor ink) {
   height_ = height;
   lefts_.assign(static_cast<std::size_t>(height), 1);
   rights_.assign(static_cast<std::size_t>(height), 0);
+  wordsPerRow_ = (static_cast<std::size_t>(width) + 63) / 64;
+  bits_.assign(wordsPerRow_ * static_cast<std::size_t>(height), 0);
   full_.assign((static_cast<std::size_t>(height) + 63) / 64, 0);
+}
+
+std::int32_t TInkMemo::FirstUnknown(const std::uint64_t* bits, std::int32_t from,
+                                    std::int32_t to) const {
+  if (from > to)
+    return to + 1;
+  auto word = static_cast<std::size_t>(from) >> 6;
+  std::uint64_t unknown = ~bits[word] & (~std::uint64_t{0} << (from & 63));
+  const auto lastWord = static_cast<std::size_t>(to) >> 6;
+  while (unknown == 0) {
+    if (++word > lastWord)
+      return to + 1;
+    unknown = ~bits[word];
+  }
+  const auto at =
+      static_cast<std::int32_t>((word << 6) + static_cast<std::size_t>(std::countr_zero(unknown)));
+  return std::min(at, to + 1);
+}
+
+std::int32_t TInkMemo::LastUnknown(const std::uint64_t* bits, std::int32_t from,
+                                   std::int32_t to) const {
+  if (from > to)
+    return from - 1;
+  auto word = static_cast<std::size_t>(to) >> 6;
+  std::uint64_t unknown = ~bits[word] & (~std::uint64_t{0} >> (63 - (to & 63)));
+  const auto firstWord = static_cast<std::size_t>(from) >> 6;
+  while (unknown == 0) {
+    if (word-- == firstWord)
+      return from - 1;
+    unknown = ~bits[word];
+  }
+  const auto at = static_cast<std::int32_t>((word << 6) + 63 -
+                                            static_cast<std::size_t>(std::countl_zero(unknown)));
+  return std::max(at, from - 1);
+}
+
+void TInkMemo::Unknown(std::int32_t row, std::int32_t left, std::int32_t right, std::int32_t& first,
+                       std::int32_t& last) const {
+  const std::uint64_t* bits = RowBits(row);
+  first = FirstUnknown(bits, left, right);
+  last = first > right ? left - 1 : LastUnknown(bits, first, right);
+}
+
+void TInkMemo::Learn(std::int32_t row, std::int32_t left, std::int32_t right) {
+  auto* bits = bits_.data() + static_cast<std::size_t>(row) * wordsPerRow_;
+  const auto firstWord = static_cast<std::size_t>(left) >> 6;
+  const auto lastWord = static_cast<std::size_t>(right) >> 6;
+  for (std::size_t word = firstWord; word <= lastWord; ++word) {
+    std::uint64_t mask = ~std::uint64_t{0};
+    if (word == firstWord)
+      mask &= ~std::uint64_t{0} << (left & 63);
+    if (word == lastWord)
+      mask &= ~std::uint64_t{0} >> (63 - (right & 63));
+    bits[word] |= mask;
+  }
+  // The whole run of ink around the new pixels; runs of known ink only ever grow, so it either
+  // holds the row's known run or lies apart from it, and the longer one is kept.
+  const std::int32_t runLeft = LastUnknown(bits, 0, left - 1) + 1;
+  const std::int32_t runRight = FirstUnknown(bits, right + 1, width_ - 1) - 1;
+  std::int32_t& knownLeft = lefts_[static_cast<std::size_t>(row)];
+  std::int32_t& knownRight = rights_[static_cast<std::size_t>(row)];
+  if (knownLeft > knownRight || runRight - runLeft >= knownRight - knownLeft) {
+    knownLeft = runLeft;
+    knownRight = runRight;
+  }
+  if (runLeft == 0 && runRight == width_ - 1)
+    full_[static_cast<std::size_t>(row) >> 6] |= Bit(row);
 }
 
 bool TInkMemo::Covers(std::int32_t first, std::int32_t last, std::int32_t left,
@@ -537,9 +595,8 @@ bool RasterLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, s
       if (top > bottom || left > right)
         return false;
       const auto first = static_cast<std::int32_t>(top), last = static_cast<std::int32_t>(bottom);
-      if (memo->RowsFull(first, last) ||
-          memo->Covers(first, last, static_cast<std::int32_t>(left),
-                              static_cast<std::int32_t>(right)))
+      if (memo->RowsFull(first, last) || memo->Covers(first, last, static_cast<std::int32_t>(left),
+                                                      static_cast<std::int32_t>(right)))
         return true;
     }
     const TPaint& paint = PaintOf(color);

@@ -6,8 +6,9 @@
 
 #include "Graphics.h"
 
-// What the wide pen has already inked in one picture, so that later lines skip it: per row one
-// run of pixels known to hold the ink colour, and which rows are ink from end to end. It only
+// What the wide pen has already inked in one picture, so that later lines skip it: per row a bit
+// for every pixel known to hold the ink colour, the longest run of such pixels found so far (one
+// comparison settles most pen runs), and which rows are ink from end to end. It only
 // ever knows less than the truth: a line in the ink colour adds to it, a line in another colour
 // starts it afresh, and every other way of writing pixels must Forget it first (the bitmap does
 // that for its own write paths).
@@ -31,11 +32,27 @@ public:
 
   // Row y's known run is Lefts()[y] .. Rights()[y]; left > right when nothing is known there.
   // Kept in two arrays so that a line's rows can be checked several at a time.
-  std::int32_t* Lefts() { return lefts_.data(); }
-  std::int32_t* Rights() { return rights_.data(); }
-  std::int32_t Width() const { return width_; }
-  // Notes that row `row` is ink from end to end.
-  void MarkFull(std::int32_t row) { full_[static_cast<std::size_t>(row) >> 6] |= Bit(row); }
+  const std::int32_t* Lefts() const { return lefts_.data(); }
+  const std::int32_t* Rights() const { return rights_.data(); }
+  // Whether pixels left .. right of row `row` (within the picture, at most 65 of them) are all
+  // known to be ink; false for longer runs.
+  bool KnownShort(std::int32_t row, std::int32_t left, std::int32_t right) const {
+    const std::uint64_t* bits = RowBits(row);
+    const auto firstWord = static_cast<std::size_t>(left) >> 6;
+    const auto lastWord = static_cast<std::size_t>(right) >> 6;
+    const std::uint64_t head = ~std::uint64_t{0} << (left & 63);
+    const std::uint64_t tail = ~std::uint64_t{0} >> (63 - (right & 63));
+    if (firstWord == lastWord)
+      return (bits[firstWord] & head & tail) == (head & tail);
+    return lastWord == firstWord + 1 && (bits[firstWord] & head) == head &&
+           (bits[lastWord] & tail) == tail;
+  }
+  // Of pixels left .. right of row `row` (within the picture), the first and the last not known
+  // to be ink; first > last when all of them are known.
+  void Unknown(std::int32_t row, std::int32_t left, std::int32_t right, std::int32_t& first,
+               std::int32_t& last) const;
+  // Notes that pixels left .. right of row `row` (within the picture) are ink now.
+  void Learn(std::int32_t row, std::int32_t left, std::int32_t right);
 
 private:
   static std::uint64_t Bit(std::int32_t row) { return std::uint64_t{1} << (row & 63); }
@@ -43,7 +60,17 @@ private:
   bool known_ = false;
   TColor ink_ = clBlack;
   std::int32_t width_ = 0, height_ = 0;
+  const std::uint64_t* RowBits(std::int32_t row) const {
+    return bits_.data() + static_cast<std::size_t>(row) * wordsPerRow_;
+  }
+  // The first pixel in from .. to not known to be ink, or to + 1.
+  std::int32_t FirstUnknown(const std::uint64_t* bits, std::int32_t from, std::int32_t to) const;
+  // The last pixel in from .. to not known to be ink, or from - 1.
+  std::int32_t LastUnknown(const std::uint64_t* bits, std::int32_t from, std::int32_t to) const;
+
   std::vector<std::int32_t> lefts_, rights_;
+  std::size_t wordsPerRow_ = 0;
+  std::vector<std::uint64_t> bits_; // wordsPerRow_ words per row, pixel x in bit x % 64
   std::vector<std::uint64_t> full_; // one bit per row
 };
 

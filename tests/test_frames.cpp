@@ -50,10 +50,11 @@ TEST_F(FramesTest, BundledSpriteFramesKeepTheirPixels) {
   const struct {
     std::int32_t Level;
     std::uint64_t Hash;
-  } cases[] = {{10, 0xea59e48dbf1a0638ULL}, {100, 0xb1e469e733dbc21cULL}, {300, 0x0add33ea655604c9ULL}};
+  } cases[] = {
+      {10, 0xea59e48dbf1a0638ULL}, {100, 0xb1e469e733dbc21cULL}, {300, 0x0add33ea655604c9ULL}};
   for (const auto& c : cases)
-    EXPECT_EQ(HashOfFrames(c.Level, 6), c.Hash) << "level " << c.Level << std::hex << " hash 0x"
-                                                << HashOfFrames(c.Level, 6);
+    EXPECT_EQ(HashOfFrames(c.Level, 6), c.Hash)
+        << "level " << c.Level << std::hex << " hash 0x" << HashOfFrames(c.Level, 6);
 }
 
 // An all-red sprite the size of the scan area, keyed to a green top-left pixel: 19,999 roots.

@@ -802,10 +802,12 @@ TEST(InkMemoTest, EveryOtherWritePathMakesThePenInkAgain) {
       DrawLine(picture.Canvas(), 10, kProbeY, 60, kProbeY, 31);
       DrawLine(picture.Canvas(), line.x0, line.y0, line.x1, line.y1, line.width);
       path.write(picture);
-      ASSERT_NE(At(picture, kProbeX, kProbeY), clBlack) << path.name << ": did not change the pixel";
+      ASSERT_NE(At(picture, kProbeX, kProbeY), clBlack)
+          << path.name << ": did not change the pixel";
       picture.Canvas().Pen.Color = clBlack;
       DrawLine(picture.Canvas(), line.x0, line.y0, line.x1, line.y1, line.width);
-      EXPECT_EQ(At(picture, kProbeX, kProbeY), clBlack) << path.name << ", then a line " << line.name;
+      EXPECT_EQ(At(picture, kProbeX, kProbeY), clBlack)
+          << path.name << ", then a line " << line.name;
     }
 }
 

@@ -206,7 +206,6 @@ TEST(VelkBitmapTest, GreyJpegBecomesGreyTrueColour) {
   EXPECT_EQ(p.Green, p.Red);
 }
 
-
 // The pen skips pixels it knows it has inked; every write through the row table, a fill, a blit
 // into the picture and a new size must make it ink them again. Each path leaves pixel (30, 20)
 // non-black inside wide black ink; the same wide line drawn again must blacken it.
@@ -230,9 +229,7 @@ TEST(VelkBitmapTest, RowTableFillsAndBlitsMakeThePenInkAgain) {
   };
   // The memo is kept for pens of 16 pixels and more: a line whose box lies inside known ink,
   // and one over whole rows.
-  const struct {
-    std::int32_t right, width;
-  } lines[] = {{70, 17}, {130, 41}};
+  const struct { std::int32_t right, width; } lines[] = {{70, 17}, {130, 41}};
   for (const auto& path : paths)
     for (const auto& line : lines) {
       TVelkBitmap picture;
