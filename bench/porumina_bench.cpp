@@ -277,6 +277,13 @@ void UseDenseSprite() {
   CollectRoots();
 }
 
+// The levels every frame benchmark runs at, in milliseconds per frame.
+void FrameLevels(benchmark::internal::Benchmark* benchmark) {
+  for (std::int32_t level : {10, 50, 100, 200, 300})
+    benchmark->Arg(level);
+  benchmark->Unit(benchmark::kMillisecond);
+}
+
 void SceneTickAtLevel(benchmark::State& state, std::int32_t level) {
   UseFixedSeed();
   for (auto _ : state) {
@@ -301,13 +308,7 @@ void BM_SceneTick(benchmark::State& state) {
   UseBundledSprite();
   SceneTickAtLevel(state, static_cast<std::int32_t>(state.range(0)));
 }
-BENCHMARK(BM_SceneTick)
-    ->Arg(10)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(200)
-    ->Arg(300)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneTick)->Apply(FrameLevels);
 
 void BM_SceneTickDense(benchmark::State& state) {
   UseDenseSprite();
@@ -339,25 +340,13 @@ void BM_SceneTickCairo(benchmark::State& state) {
   TCairoPicture cairo(TPeerCalls::PerTendril);
   SceneTickPeer(state, cairo);
 }
-BENCHMARK(BM_SceneTickCairo)
-    ->Arg(10)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(200)
-    ->Arg(300)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneTickCairo)->Apply(FrameLevels);
 
 void BM_SceneTickAgg(benchmark::State& state) {
   TAggPicture agg;
   SceneTickPeer(state, agg);
 }
-BENCHMARK(BM_SceneTickAgg)
-    ->Arg(10)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(200)
-    ->Arg(300)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneTickAgg)->Apply(FrameLevels);
 
 std::size_t SegmentsPerFrame(const std::vector<TFrameSegments>& frames) {
   std::size_t segments = 0;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Plots frame time against darkness level from a porumina-bench JSON file, ours against cairo.
+"""Plots frame time against darkness level from a porumina-bench JSON file: ours, cairo and AGG.
 
 Usage: tools/plot_bench.py RESULTS.json OUT.png
 
@@ -15,7 +15,8 @@ import tempfile
 UNIT_TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 SERIES = [
     ("BM_SceneTick", "ours: whole frame (BM_SceneTick/N)"),
-    ("BM_SceneTickCairo", "same frames, tendrils stroked by cairo (BM_SceneTickCairo/N)"),
+    ("BM_SceneTickCairo", "same frames, tendrils by cairo, one path per tendril (BM_SceneTickCairo/N)"),
+    ("BM_SceneTickAgg", "same frames, tendrils by AGG, one path per tendril (BM_SceneTickAgg/N)"),
 ]
 
 
@@ -63,7 +64,7 @@ set title 'Frame time against darkness level, bundled sprite (854 roots), median
 set xlabel 'darkness level'
 set ylabel 'ms per frame (log scale)'
 set logscale y
-set yrange [0.1:100]
+set yrange [0.05:100]
 set xrange [0:310]
 set xtics (10, 100, 200, 300)
 set grid ytics mytics
