@@ -395,6 +395,28 @@ void BM_TendrilLinesOurs(benchmark::State& state) {
 }
 BENCHMARK(BM_TendrilLinesOurs)->Name("BM_TendrilLines/ours")->Unit(benchmark::kMillisecond);
 
+// The floor of one canvas call per segment: each recorded frame drawn again onto its own ink, so
+// the pen knows every pixel and skips every line; only the second drawing is timed.
+void BM_TendrilLinesOnOwnInk(benchmark::State& state) {
+  UseBundledSprite();
+  const std::vector<TFrameSegments>& frames = RecordedFrames(300);
+  TOurPicture ours;
+  std::size_t frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ours.Whiten();
+    ours.Draw(frames[frame]);
+    state.ResumeTiming();
+    ours.Draw(frames[frame]);
+    benchmark::ClobberMemory();
+    frame = (frame + 1) % frames.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TendrilLinesOnOwnInk)
+    ->Name("BM_TendrilLines/ours_on_own_ink")
+    ->Unit(benchmark::kMillisecond);
+
 void BM_TendrilLinesCairo(benchmark::State& state) {
   TCairoPicture cairo(TPeerCalls::PerSegment);
   TendrilLines(state, cairo);
