@@ -78,7 +78,8 @@ void SetRandomSource(std::unique_ptr<RandomSource> source) {
   PlainGenerator = nullptr;
   installed = source ? std::move(source) : std::make_unique<PcgRandomSource>();
   // Only the plain generator itself: a class derived from it may answer differently.
-  if (typeid(*installed) == typeid(PcgRandomSource))
+  const RandomSource& current = *installed;
+  if (typeid(current) == typeid(PcgRandomSource))
     PlainGenerator = static_cast<PcgRandomSource*>(installed.get());
 }
 
