@@ -8,8 +8,8 @@
 
 // What the wide pen has already inked in one picture, so that later lines skip it: per row a bit
 // for every pixel known to hold the ink colour, the longest run of such pixels found so far (one
-// comparison settles most pen runs), and which rows are ink from end to end. It only
-// ever knows less than the truth: a line in the ink colour adds to it, a line in another colour
+// comparison settles most pen runs), and which rows are ink from end to end. It only ever knows
+// less than the truth: a line in the ink colour adds to it, a line in another colour
 // starts it afresh, and every other way of writing pixels must Forget it first (the bitmap does
 // that for its own write paths).
 class TInkMemo {
@@ -34,8 +34,9 @@ public:
   // Kept in two arrays so that a line's rows can be checked several at a time.
   const std::int32_t* Lefts() const { return lefts_.data(); }
   const std::int32_t* Rights() const { return rights_.data(); }
-  // Whether pixels left .. right of row `row` (within the picture, at most 65 of them) are all
-  // known to be ink; false for longer runs.
+  // Whether pixels left .. right of row `row` (within the picture) are all known to be ink, for a
+  // run that lies within two neighbouring 64-pixel words; false for a longer one, which the
+  // caller then works through bit by bit.
   bool KnownShort(std::int32_t row, std::int32_t left, std::int32_t right) const {
     const std::uint64_t* bits = RowBits(row);
     const auto firstWord = static_cast<std::size_t>(left) >> 6;
