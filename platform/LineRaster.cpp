@@ -450,15 +450,17 @@ private:
 } // namespace
 
 void TInkMemo::Reset(std::int32_t width, std::int32_t height, TColor ink) {
-  known_ = true;
+  // Known only once every table has its new size: if one cannot be had, the memo stays unknown.
+  known_ = false;
+  wordsPerRow_ = (static_cast<std::size_t>(width) + 63) / 64;
+  lefts_.assign(static_cast<std::size_t>(height), 1);
+  rights_.assign(static_cast<std::size_t>(height), 0);
+  bits_.assign(wordsPerRow_ * static_cast<std::size_t>(height), 0);
+  full_.assign((static_cast<std::size_t>(height) + 63) / 64, 0);
   ink_ = ink;
   width_ = width;
   height_ = height;
-  lefts_.assign(static_cast<std::size_t>(height), 1);
-  rights_.assign(static_cast<std::size_t>(height), 0);
-  wordsPerRow_ = (static_cast<std::size_t>(width) + 63) / 64;
-  bits_.assign(wordsPerRow_ * static_cast<std::size_t>(height), 0);
-  full_.assign((static_cast<std::size_t>(height) + 63) / 64, 0);
+  known_ = true;
 }
 
 std::int32_t TInkMemo::FirstUnknown(const std::uint64_t* bits, std::int32_t from,
