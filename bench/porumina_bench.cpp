@@ -1,8 +1,17 @@
 // Frame-time benchmarks: the real scene code on the headless platform, fixed seeds, and cairo
-// stroking the very same tendril segments as the yardstick for our line rasteriser.
+// and AGG stroking the very same tendril segments as the yardsticks for our line rasteriser.
 //
 // Every benchmark times one frame per iteration, so "Time" is the time of one frame;
 // items_per_second counts frames per second where that helps reading the JSON.
+#include <agg_conv_stroke.h>
+#include <agg_gamma_functions.h>
+#include <agg_path_storage.h>
+#include <agg_pixfmt_rgb.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rendering_buffer.h>
+#include <agg_scanline_bin.h>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -13,6 +22,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -22,6 +32,29 @@
 #include "UnitBmp.h"
 #include "UnitCommon.h"
 #include "UnitForm.h"
+
+// Every allocation of the process is counted, so a frame can show that it allocates nothing.
+namespace {
+std::size_t Allocations = 0;
+} // namespace
+
+// The pair below is a matched malloc and free; GCC only sees the free beside operator new.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t bytes) {
+  ++Allocations;
+  if (void* memory = std::malloc(bytes == 0 ? 1 : bytes))
+    return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -87,25 +120,61 @@ void DrawOurs(TBitmap& picture, const TFrameSegments& segments) {
   }
 }
 
-// One stroke per segment. Our wide pen puts odd-width ends on pixel centres and even-width ends
-// on pixel corners, so cairo gets the same geometry; it samples pixel centres without antialias.
-void DrawCairo(cairo_t* cr, const TFrameSegments& segments) {
-  for (const TSegment& s : segments) {
-    const double shift = s.Width % 2 == 0 ? 0.0 : 0.5;
-    cairo_set_line_width(cr, s.Width);
-    cairo_move_to(cr, s.X0 + shift, s.Y0 + shift);
-    cairo_line_to(cr, s.X1 + shift, s.Y1 + shift);
-    cairo_stroke(cr);
+// A tendril's segments follow on from each other with one pen width, so a run of segments
+// where each starts at the previous end, in one width, is one path: stroked with round caps and
+// round joins it covers the same pixels as its segments stroked one by one.
+template <typename PathSink> void ForEachTendril(const TFrameSegments& segments, PathSink&& path) {
+  std::size_t first = 0;
+  for (std::size_t i = 1; i <= segments.size(); ++i) {
+    const bool chained = i < segments.size() && segments[i].Width == segments[i - 1].Width &&
+                         segments[i].X0 == segments[i - 1].X1 &&
+                         segments[i].Y0 == segments[i - 1].Y1;
+    if (!chained) {
+      path(&segments[first], i - first);
+      first = i;
+    }
   }
+}
+
+// Our wide pen puts odd-width ends on pixel centres and even-width ends on pixel corners, so the
+// peers get the same geometry by this shift.
+double EndShift(std::int32_t width) {
+  return width % 2 == 0 ? 0.0 : 0.5;
+}
+
+enum class TPeerCalls { PerSegment, PerTendril };
+
+// cairo, aliased: it samples pixel centres.
+void DrawCairo(cairo_t* cr, const TFrameSegments& segments, TPeerCalls calls) {
+  if (calls == TPeerCalls::PerSegment) {
+    for (const TSegment& s : segments) {
+      const double shift = EndShift(s.Width);
+      cairo_set_line_width(cr, s.Width);
+      cairo_move_to(cr, s.X0 + shift, s.Y0 + shift);
+      cairo_line_to(cr, s.X1 + shift, s.Y1 + shift);
+      cairo_stroke(cr);
+    }
+    return;
+  }
+  ForEachTendril(segments, [cr](const TSegment* tendril, std::size_t count) {
+    const double shift = EndShift(tendril->Width);
+    cairo_set_line_width(cr, tendril->Width);
+    cairo_move_to(cr, tendril->X0 + shift, tendril->Y0 + shift);
+    for (std::size_t i = 0; i < count; ++i)
+      cairo_line_to(cr, tendril[i].X1 + shift, tendril[i].Y1 + shift);
+    cairo_stroke(cr);
+  });
 }
 
 class TCairoPicture {
 public:
-  TCairoPicture()
-      : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSceneWidth, kSceneHeight)),
+  explicit TCairoPicture(TPeerCalls calls = TPeerCalls::PerSegment)
+      : calls_(calls),
+        surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSceneWidth, kSceneHeight)),
         cr_(cairo_create(surface_)) {
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
     cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
     cairo_set_source_rgb(cr_, 0, 0, 0);
   }
   ~TCairoPicture() {
@@ -122,7 +191,7 @@ public:
     cairo_surface_mark_dirty(surface_);
   }
   void Draw(const TFrameSegments& segments) {
-    DrawCairo(cr_, segments);
+    DrawCairo(cr_, segments, calls_);
     cairo_surface_flush(surface_);
   }
   // Whether pixel (x, y) is black.
@@ -135,26 +204,57 @@ public:
   }
 
 private:
+  TPeerCalls calls_;
   cairo_surface_t* surface_;
   cairo_t* cr_;
 };
 
-class TWhitePicture {
+// AGG 2.6 with its scanline rasteriser made aliased: a pixel is set when the stroke covers at
+// least half of it, written by the binary scanline renderer. One path per tendril, round caps
+// and joins, onto a 24-bit picture laid out like ours.
+class TAggPicture {
 public:
-  TWhitePicture() {
-    bitmap_.SetWidth(kSceneWidth);
-    bitmap_.SetHeight(kSceneHeight);
-    bitmap_.Canvas().Pen.Color = clBlack;
+  TAggPicture()
+      : pixels_(static_cast<std::size_t>(kSceneWidth) * kSceneHeight * 3, 0xFF),
+        buffer_(pixels_.data(), kSceneWidth, kSceneHeight, kSceneWidth * 3), format_(buffer_),
+        base_(format_), renderer_(base_), stroke_(path_) {
+    renderer_.color(agg::rgba8(0, 0, 0));
+    rasterizer_.gamma(agg::gamma_threshold(0.5));
+    stroke_.line_cap(agg::round_cap);
+    stroke_.line_join(agg::round_join);
   }
-  void Whiten() {
-    std::memset(bitmap_.ScanLine(0), 0xFF,
-                static_cast<std::size_t>(bitmap_.BytesPerLine()) * kSceneHeight);
+
+  void Whiten() { std::memset(pixels_.data(), 0xFF, pixels_.size()); }
+  void Draw(const TFrameSegments& segments) {
+    ForEachTendril(segments, [this](const TSegment* tendril, std::size_t count) {
+      const double shift = EndShift(tendril->Width);
+      path_.remove_all();
+      path_.move_to(tendril->X0 + shift, tendril->Y0 + shift);
+      for (std::size_t i = 0; i < count; ++i)
+        path_.line_to(tendril[i].X1 + shift, tendril[i].Y1 + shift);
+      stroke_.width(tendril->Width);
+      rasterizer_.reset();
+      rasterizer_.add_path(stroke_);
+      agg::render_scanlines(rasterizer_, scanline_, renderer_);
+    });
   }
-  bool Black(std::int32_t x, std::int32_t y) { return bitmap_.Canvas().Pixel(x, y) == clBlack; }
-  TBitmap& Bitmap() { return bitmap_; }
+  bool Black(std::int32_t x, std::int32_t y) const {
+    const std::uint8_t* p = pixels_.data() + (static_cast<std::size_t>(y) * kSceneWidth + x) * 3;
+    return p[0] == 0 && p[1] == 0 && p[2] == 0;
+  }
 
 private:
-  TBitmap bitmap_;
+  using TFormat = agg::pixfmt_bgr24;
+  using TBase = agg::renderer_base<TFormat>;
+  std::vector<std::uint8_t> pixels_;
+  agg::rendering_buffer buffer_;
+  TFormat format_;
+  TBase base_;
+  agg::renderer_scanline_bin_solid<TBase> renderer_;
+  agg::rasterizer_scanline_aa<> rasterizer_;
+  agg::scanline_bin scanline_;
+  agg::path_storage path_;
+  agg::conv_stroke<agg::path_storage> stroke_;
 };
 
 // ---- The scene: one headless main window for the whole run ----
@@ -172,12 +272,28 @@ void UseDenseSprite() {
   CollectRoots();
 }
 
+// The levels every frame benchmark runs at, in milliseconds per frame.
+void FrameLevels(benchmark::internal::Benchmark* benchmark) {
+  for (std::int32_t level : {10, 50, 100, 200, 300})
+    benchmark->Arg(level);
+  benchmark->Unit(benchmark::kMillisecond);
+}
+
 void SceneTickAtLevel(benchmark::State& state, std::int32_t level) {
   UseFixedSeed();
   for (auto _ : state) {
     DarkLevel = level;
     SceneTick();
   }
+  // The frames after the timed ones, which have met every shape of line already.
+  constexpr int kCountedFrames = 5;
+  const std::size_t before = Allocations;
+  for (int f = 0; f < kCountedFrames; ++f) {
+    DarkLevel = level;
+    SceneTick();
+  }
+  state.counters["allocations_per_frame"] =
+      static_cast<double>(Allocations - before) / kCountedFrames;
   DarkLevel = level;
   state.counters["roots"] = static_cast<double>(Roots.size());
   state.SetItemsProcessed(state.iterations());
@@ -187,7 +303,7 @@ void BM_SceneTick(benchmark::State& state) {
   UseBundledSprite();
   SceneTickAtLevel(state, static_cast<std::int32_t>(state.range(0)));
 }
-BENCHMARK(BM_SceneTick)->Arg(10)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneTick)->Apply(FrameLevels);
 
 void BM_SceneTickDense(benchmark::State& state) {
   UseDenseSprite();
@@ -196,75 +312,170 @@ void BM_SceneTickDense(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneTickDense)->Arg(300)->Unit(benchmark::kMillisecond);
 
-// The same frames as BM_SceneTick/N with the tendrils stroked by cairo instead: fill, sprite and
-// copy to the window by our code, the recorded segments of the frame onto a white cairo picture.
-void BM_SceneTickCairo(benchmark::State& state) {
+// The same frames as BM_SceneTick/N with the tendrils drawn by a peer instead, one path per
+// tendril: fill, sprite and copy to the window by our code, the recorded segments of the frame
+// onto a white picture of the peer's.
+template <typename TPeer> void SceneTickPeer(benchmark::State& state, TPeer& peer) {
   UseBundledSprite();
   const auto level = static_cast<std::int32_t>(state.range(0));
   const std::vector<TFrameSegments>& frames = RecordedFrames(level);
-  TCairoPicture cairo;
   std::size_t frame = 0;
   for (auto _ : state) {
     BackBuffer->Fill(PixelWhite);
     Sprite->DrawOn(*BackBuffer, kSpriteLeft, kSpriteTop);
-    cairo.Whiten();
-    cairo.Draw(frames[frame]);
+    peer.Whiten();
+    peer.Draw(frames[frame]);
     BackBuffer->CopyToPaintBox(*FormMain->PntMain);
     frame = (frame + 1) % frames.size();
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SceneTickCairo)->Arg(10)->Arg(100)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
 
-// The recorded segments of 20 frames at level 300, one frame per iteration onto a white picture.
-void TendrilLines(benchmark::State& state, bool useCairo) {
-  UseBundledSprite();
-  const std::vector<TFrameSegments>& frames = RecordedFrames(300);
+void BM_SceneTickCairo(benchmark::State& state) {
+  TCairoPicture cairo(TPeerCalls::PerTendril);
+  SceneTickPeer(state, cairo);
+}
+BENCHMARK(BM_SceneTickCairo)->Apply(FrameLevels);
+
+void BM_SceneTickAgg(benchmark::State& state) {
+  TAggPicture agg;
+  SceneTickPeer(state, agg);
+}
+BENCHMARK(BM_SceneTickAgg)->Apply(FrameLevels);
+
+std::size_t SegmentsPerFrame(const std::vector<TFrameSegments>& frames) {
   std::size_t segments = 0;
   for (const TFrameSegments& f : frames)
     segments += f.size();
-  TWhitePicture ours;
-  TCairoPicture cairo;
+  return segments / frames.size();
+}
+
+// The recorded segments of 20 frames at level 300, one frame per iteration onto a white picture.
+template <typename TPicture> void TendrilLines(benchmark::State& state, TPicture& picture) {
+  UseBundledSprite();
+  const std::vector<TFrameSegments>& frames = RecordedFrames(300);
   std::size_t frame = 0;
   for (auto _ : state) {
-    if (useCairo) {
-      cairo.Whiten();
-      cairo.Draw(frames[frame]);
-    } else {
-      ours.Whiten();
-      DrawOurs(ours.Bitmap(), frames[frame]);
-      benchmark::ClobberMemory();
-    }
+    picture.Whiten();
+    picture.Draw(frames[frame]);
+    benchmark::ClobberMemory();
     frame = (frame + 1) % frames.size();
   }
   state.SetItemsProcessed(state.iterations());
-  state.counters["segments_per_frame"] =
-      static_cast<double>(segments) / static_cast<double>(frames.size());
-  // How far the two renderings differ over the recorded frames, for the record, and how much of
-  // the scene a frame blackens (most pen runs land on pixels an earlier run blackened).
-  std::int64_t differing = 0, black = 0;
-  for (const TFrameSegments& f : frames) {
+  state.counters["segments_per_frame"] = static_cast<double>(SegmentsPerFrame(frames));
+}
+
+// Our canvas, one LineTo per segment, as the scene calls it.
+class TOurPicture {
+public:
+  TOurPicture() {
+    bitmap_.SetWidth(kSceneWidth);
+    bitmap_.SetHeight(kSceneHeight);
+    bitmap_.Canvas().Pen.Color = clBlack;
+  }
+  void Whiten() {
+    std::memset(bitmap_.ScanLine(0), 0xFF,
+                static_cast<std::size_t>(bitmap_.BytesPerLine()) * kSceneHeight);
+  }
+  void Draw(const TFrameSegments& segments) { DrawOurs(bitmap_, segments); }
+  bool Black(std::int32_t x, std::int32_t y) { return bitmap_.Canvas().Pixel(x, y) == clBlack; }
+
+private:
+  TBitmap bitmap_;
+};
+
+void BM_TendrilLinesOurs(benchmark::State& state) {
+  TOurPicture ours;
+  TendrilLines(state, ours);
+}
+BENCHMARK(BM_TendrilLinesOurs)->Name("BM_TendrilLines/ours")->Unit(benchmark::kMillisecond);
+
+// The floor of one canvas call per segment: each recorded frame drawn again onto its own ink, so
+// the pen knows every pixel and skips every line; only the second drawing is timed.
+void BM_TendrilLinesOnOwnInk(benchmark::State& state) {
+  UseBundledSprite();
+  const std::vector<TFrameSegments>& frames = RecordedFrames(300);
+  TOurPicture ours;
+  std::size_t frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
     ours.Whiten();
-    DrawOurs(ours.Bitmap(), f);
-    cairo.Whiten();
-    cairo.Draw(f);
-    for (std::int32_t y = 0; y < kSceneHeight; ++y)
-      for (std::int32_t x = 0; x < kSceneWidth; ++x) {
-        differing += ours.Black(x, y) != cairo.Black(x, y) ? 1 : 0;
-        black += ours.Black(x, y) ? 1 : 0;
-      }
+    ours.Draw(frames[frame]);
+    state.ResumeTiming();
+    ours.Draw(frames[frame]);
+    benchmark::ClobberMemory();
+    frame = (frame + 1) % frames.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TendrilLinesOnOwnInk)
+    ->Name("BM_TendrilLines/ours_on_own_ink")
+    ->Unit(benchmark::kMillisecond);
+
+void BM_TendrilLinesCairo(benchmark::State& state) {
+  TCairoPicture cairo(TPeerCalls::PerSegment);
+  TendrilLines(state, cairo);
+}
+BENCHMARK(BM_TendrilLinesCairo)->Name("BM_TendrilLines/cairo")->Unit(benchmark::kMillisecond);
+
+void BM_TendrilLinesCairoPerTendril(benchmark::State& state) {
+  TCairoPicture cairo(TPeerCalls::PerTendril);
+  TendrilLines(state, cairo);
+}
+BENCHMARK(BM_TendrilLinesCairoPerTendril)
+    ->Name("BM_TendrilLines/cairo_per_tendril")
+    ->Unit(benchmark::kMillisecond);
+
+void BM_TendrilLinesAggPerTendril(benchmark::State& state) {
+  TAggPicture agg;
+  TendrilLines(state, agg);
+}
+BENCHMARK(BM_TendrilLinesAggPerTendril)
+    ->Name("BM_TendrilLines/agg_per_tendril")
+    ->Unit(benchmark::kMillisecond);
+
+// Not a timing: how far the peers' pixels differ from ours on the recorded frames at level N,
+// per frame, and how much of the scene a frame blackens. Run once; the time is of the counting.
+void BM_PeerPixels(benchmark::State& state) {
+  UseBundledSprite();
+  const std::vector<TFrameSegments>& frames =
+      RecordedFrames(static_cast<std::int32_t>(state.range(0)));
+  TOurPicture ours;
+  TCairoPicture cairo(TPeerCalls::PerTendril);
+  TCairoPicture cairoSegments(TPeerCalls::PerSegment);
+  TAggPicture agg;
+  std::int64_t fromCairo = 0, fromCairoSegments = 0, fromAgg = 0, black = 0;
+  for (auto _ : state) {
+    fromCairo = fromCairoSegments = fromAgg = black = 0;
+    for (const TFrameSegments& f : frames) {
+      ours.Whiten();
+      ours.Draw(f);
+      cairo.Whiten();
+      cairo.Draw(f);
+      cairoSegments.Whiten();
+      cairoSegments.Draw(f);
+      agg.Whiten();
+      agg.Draw(f);
+      for (std::int32_t y = 0; y < kSceneHeight; ++y)
+        for (std::int32_t x = 0; x < kSceneWidth; ++x) {
+          const bool inked = ours.Black(x, y);
+          fromCairo += inked != cairo.Black(x, y) ? 1 : 0;
+          fromCairoSegments += inked != cairoSegments.Black(x, y) ? 1 : 0;
+          fromAgg += inked != agg.Black(x, y) ? 1 : 0;
+          black += inked ? 1 : 0;
+        }
+    }
   }
   const auto count = static_cast<double>(frames.size());
-  state.counters["pixels_differing_from_cairo"] = static_cast<double>(differing) / count;
+  state.counters["segments_per_frame"] = static_cast<double>(SegmentsPerFrame(frames));
+  state.counters["differing_from_cairo_per_tendril"] = static_cast<double>(fromCairo) / count;
+  state.counters["differing_from_cairo_per_segment"] =
+      static_cast<double>(fromCairoSegments) / count;
+  state.counters["differing_from_agg_per_tendril"] = static_cast<double>(fromAgg) / count;
   state.counters["black_fraction"] =
       static_cast<double>(black) / (count * kSceneWidth * kSceneHeight);
 }
-BENCHMARK_CAPTURE(TendrilLines, ours, false)
-    ->Name("BM_TendrilLines/ours")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(TendrilLines, cairo, true)
-    ->Name("BM_TendrilLines/cairo")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerPixels)->Arg(10)->Arg(100)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_IsWorldDarkBlack(benchmark::State& state) {
   UseBundledSprite();
@@ -296,6 +507,38 @@ void BM_Memcmp300K(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Memcmp300K);
+
+// Turning the scene's blue-green-red rows into the red-green-blue image the window shows, as the
+// window's Present does: one byte at a time, and word-wide as it is done now.
+void PresentConversion(benchmark::State& state, bool wordWide) {
+  UseBundledSprite();
+  UseFixedSeed();
+  DarkLevel = 100;
+  SceneTick();
+  const TBitmap& scene = *BackBuffer;
+  const auto pixels = static_cast<std::size_t>(scene.Width()) * scene.Height();
+  std::vector<std::uint8_t> rgb(pixels * 3);
+  const std::uint8_t* in = scene.ScanLine(0);
+  for (auto _ : state) {
+    if (wordWide) {
+      CopyBgrAsRgb(in, rgb.data(), pixels);
+    } else {
+      for (std::size_t at = 0; at < pixels * 3; at += 3) {
+        rgb[at] = in[at + 2];
+        rgb[at + 1] = in[at + 1];
+        rgb[at + 2] = in[at];
+      }
+    }
+    benchmark::DoNotOptimize(rgb.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK_CAPTURE(PresentConversion, bytewise, false)
+    ->Name("BM_PresentConversion/bytewise")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PresentConversion, wordwide, true)
+    ->Name("BM_PresentConversion/wordwide")
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CopyToWindow(benchmark::State& state) {
   UseBundledSprite();

@@ -1,6 +1,7 @@
 #include "Graphics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -127,7 +128,9 @@ void TCanvas::LineTo(std::int32_t x, std::int32_t y) {
   const TRect clip = ClipRect();
   bool wrote = false;
   if (clip.Left < clip.Right && clip.Top < clip.Bottom) {
-    const TRasterTarget raster{target_->ScanLine(0), target_->BytesPerLine(), clip};
+    // Drawing only adds ink in the pen's colour, which the memo learns as it goes.
+    const TRasterTarget raster{target_->PixelsForPen(), target_->BytesPerLine(), clip,
+                               &target_->InkMemo(),     target_->Width(),        target_->Height()};
     wrote =
         RasterLine(raster, std::int64_t{penX_} + originX_, std::int64_t{penY_} + originY_,
                    std::int64_t{x} + originX_, std::int64_t{y} + originY_, Pen.Width, Pen.Color);
@@ -151,6 +154,16 @@ TColor TCanvas::Pixel(std::int32_t x, std::int32_t y) const {
 TBitmap::TBitmap() : canvas_(*this) {}
 
 TBitmap::~TBitmap() = default;
+
+TInkMemo& TBitmap::InkMemo() {
+  if (!inkMemo_)
+    inkMemo_ = std::make_unique<TInkMemo>();
+  if (inkForgotten_) {
+    inkMemo_->Forget();
+    inkForgotten_ = false;
+  }
+  return *inkMemo_;
+}
 
 void TBitmap::SetWidth(std::int32_t width) {
   if (width != width_)
@@ -183,6 +196,7 @@ void TBitmap::Reallocate(std::int32_t width, std::int32_t height) {
   width_ = width;
   height_ = height;
   ++generation_;
+  ForgetInk();
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {
@@ -199,6 +213,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   pixels_ = std::move(pixels);
   format_ = format;
   ++generation_;
+  ForgetInk();
 }
 
 std::int32_t TBitmap::BytesPerLine() const {
@@ -207,6 +222,7 @@ std::int32_t TBitmap::BytesPerLine() const {
 
 std::uint8_t* TBitmap::ScanLine(std::int32_t row) {
   CheckedIndex(row, height_);
+  ForgetInk();
   return pixels_.data() + std::int64_t{row} * BytesPerLine();
 }
 
@@ -229,6 +245,7 @@ void TBitmap::Assign(const TBitmap& source) {
   height_ = source.height_;
   format_ = source.format_;
   ++generation_;
+  ForgetInk();
 }
 
 void TBitmap::TakePicture(std::int32_t width, std::int32_t height, TPixelFormat format,
@@ -244,6 +261,7 @@ void TBitmap::TakePicture(std::int32_t width, std::int32_t height, TPixelFormat 
   height_ = height;
   format_ = format;
   ++generation_;
+  ForgetInk();
 }
 
 void TBitmap::Mask(TColor key) {
@@ -259,6 +277,32 @@ void TBitmap::Mask(TColor key) {
   pixels_ = std::move(mask);
   format_ = TPixelFormat::pf1bit;
   ++generation_;
+  ForgetInk();
+}
+
+// ---- Presenting ----
+
+void CopyBgrAsRgb(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
+  // Two pixels per 64-bit word: the middle bytes stay, the outer ones of each pixel trade places.
+  // Each store writes two bytes past the pair, which the next pair overwrites, so the word-wide
+  // steps stop while a third pixel follows.
+  constexpr std::uint64_t kMiddle = 0x000000FF0000FF00ULL;
+  constexpr std::uint64_t kFirst = 0x00000000FF0000FFULL;
+  constexpr std::uint64_t kLast = 0x0000FF0000FF0000ULL;
+  std::size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little)
+    for (; at + 3 <= pixels; at += 2) {
+      std::uint64_t word;
+      std::memcpy(&word, in + 3 * at, sizeof word);
+      const std::uint64_t swapped =
+          (word & kMiddle) | ((word >> 16) & kFirst) | ((word << 16) & kLast);
+      std::memcpy(out + 3 * at, &swapped, sizeof swapped);
+    }
+  for (; at < pixels; ++at) {
+    out[3 * at] = in[3 * at + 2];
+    out[3 * at + 1] = in[3 * at + 1];
+    out[3 * at + 2] = in[3 * at];
+  }
 }
 
 // ---- BitBlt ----

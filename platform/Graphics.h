@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ struct TBrush {
 };
 
 class TBitmap;
+class TInkMemo;
 
 // Drawing state and operations over a 24-bit target. A bitmap's canvas draws on the whole
 // bitmap; a paint box's canvas draws on a clipped region of its form's surface.
@@ -130,7 +132,9 @@ public:
 
   // Bytes in one row of the current format.
   std::int32_t BytesPerLine() const;
-  // Address of row `row`, row 0 on top; raises ERangeError outside 0 .. Height-1.
+  // Address of row `row`, row 0 on top, for reading and writing; raises ERangeError outside
+  // 0 .. Height-1. The canvas's pen skips pixels it knows it has inked, so an address is good for
+  // writing until the next line is drawn: ask for it again after that, or call ForgetInk.
   std::uint8_t* ScanLine(std::int32_t row);
   const std::uint8_t* ScanLine(std::int32_t row) const;
   // Changes whenever the pixel storage is reallocated, so old row addresses can be recognised.
@@ -149,7 +153,17 @@ public:
 
   TCanvas& Canvas() { return canvas_; }
 
+  // Tells the pen that pixels may have been written behind its back, so it must not rely on what
+  // it has inked before. Every write path of the bitmap (ScanLine, a row table over it, fills,
+  // blits, resizing, loading) calls it.
+  void ForgetInk() const { inkForgotten_ = true; }
+
 private:
+  friend class TCanvas;
+  // What the pen has inked, made current for the picture as it is now; for drawing lines.
+  TInkMemo& InkMemo();
+  // Row 0's address without forgetting the ink, for the canvas's own drawing.
+  std::uint8_t* PixelsForPen() { return pixels_.data(); }
   void Reallocate(std::int32_t width, std::int32_t height);
 
   std::int32_t width_ = 0;
@@ -158,7 +172,13 @@ private:
   std::vector<std::uint8_t> pixels_;
   std::uint64_t generation_ = 0;
   TCanvas canvas_;
+  std::unique_ptr<TInkMemo> inkMemo_;
+  mutable bool inkForgotten_ = true;
 };
+
+// Copies `pixels` 24-bit pixels from blue, green, red order into red, green, blue order (what a
+// window system's image calls take); `in` and `out` must not overlap.
+void CopyBgrAsRgb(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels);
 
 // Raster operations of BitBlt; the logical ones act on every byte bit by bit.
 enum class TRasterOp : std::uint32_t {

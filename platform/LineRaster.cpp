@@ -1,6 +1,7 @@
 #include "LineRaster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -72,7 +73,7 @@ struct TPaint {
   std::uint8_t Pattern[kPatternBytes];
 };
 
-TPaint PaintOf(TColor color) {
+TPaint MakePaint(TColor color) {
   const auto red = static_cast<std::uint8_t>(color & 0xFF);
   const auto green = static_cast<std::uint8_t>((color >> 8) & 0xFF);
   const auto blue = static_cast<std::uint8_t>((color >> 16) & 0xFF);
@@ -83,6 +84,17 @@ TPaint PaintOf(TColor color) {
     paint.Pattern[i + 2] = red;
   }
   return paint;
+}
+
+// The paint of the last colour asked for: pens keep their colour for many lines.
+const TPaint& PaintOf(TColor color) {
+  thread_local TColor lastColor = clBlack;
+  thread_local TPaint last = MakePaint(clBlack);
+  if (color != lastColor) {
+    last = MakePaint(color);
+    lastColor = color;
+  }
+  return last;
 }
 
 // Fills pixels left .. right (inclusive) of one row. Pen runs are short, so a grey run is written
@@ -109,6 +121,35 @@ void FillSpan(std::uint8_t* row, std::int64_t left, std::int64_t right, const TP
   for (; bytes >= kPatternBytes; bytes -= kPatternBytes, p += kPatternBytes)
     std::memcpy(p, paint.Pattern, kPatternBytes);
   std::memcpy(p, paint.Pattern, bytes);
+}
+
+// Writes what the memo does not know to be ink of one pen run, from its first unknown pixel to
+// its last, and the memo learns the run.
+[[gnu::noinline]] void WriteUnknownRun(std::uint8_t* rowPixels, std::int64_t row, std::int64_t left,
+                                       std::int64_t right, const TPaint& paint, TInkMemo& memo) {
+  const auto y = static_cast<std::int32_t>(row);
+  std::int32_t first = 0, last = 0;
+  memo.Unknown(y, static_cast<std::int32_t>(left), static_cast<std::int32_t>(right), first, last);
+  if (first > last)
+    return;
+  FillSpan(rowPixels, first, last, paint);
+  memo.Learn(y, static_cast<std::int32_t>(left), static_cast<std::int32_t>(right));
+}
+
+// Writes one pen run of row `row`: all of it without a memo; with one, nothing when the memo
+// knows it all (the common case once a picture darkens, so those tests are kept inline).
+inline void WriteRun(std::uint8_t* rowPixels, std::int64_t row, std::int64_t left,
+                     std::int64_t right, const TPaint& paint, TInkMemo* memo) {
+  if (memo == nullptr) {
+    FillSpan(rowPixels, left, right, paint);
+    return;
+  }
+  if (left >= memo->Lefts()[row] && right <= memo->Rights()[row])
+    return;
+  if (memo->KnownShort(static_cast<std::int32_t>(row), static_cast<std::int32_t>(left),
+                       static_cast<std::int32_t>(right)))
+    return;
+  WriteUnknownRun(rowPixels, row, left, right, paint, *memo);
 }
 
 // floor((start + k * step) / divisor) for k = 0, 1, 2, ..., one row after another without
@@ -237,14 +278,16 @@ void CapsuleSpans(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
 }
 
 template <typename Int>
-bool FillCapsule(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                 std::int64_t y1, std::int64_t width, const TPaint& paint) {
+[[gnu::noinline]] bool FillCapsule(const TRasterTarget& target, TInkMemo* memo, std::int64_t x0,
+                                   std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                                   std::int64_t width, const TPaint& paint) {
   bool wrote = false;
   CapsuleSpans<Int>(
       x0, y0, x1, y1, width, Int{target.Clip.Left}, Int{target.Clip.Right} - 1,
       Int{target.Clip.Top}, Int{target.Clip.Bottom} - 1, [&](Int row, Int left, Int right) {
-        FillSpan(target.Pixels + static_cast<std::int64_t>(row) * target.BytesPerLine,
-                 static_cast<std::int64_t>(left), static_cast<std::int64_t>(right), paint);
+        const auto y = static_cast<std::int64_t>(row);
+        WriteRun(target.Pixels + y * target.BytesPerLine, y, static_cast<std::int64_t>(left),
+                 static_cast<std::int64_t>(right), paint, memo);
         wrote = true;
       });
   return wrote;
@@ -267,8 +310,9 @@ public:
 
   // Fills the pen's pixels for a covered line; false when the cache is full and the caller must
   // work the runs out itself.
-  bool Fill(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-            std::int64_t y1, std::int64_t width, const TPaint& paint, bool& wrote) {
+  bool Fill(const TRasterTarget& target, TInkMemo* memo, std::int64_t x0, std::int64_t y0,
+            std::int64_t x1, std::int64_t y1, std::int64_t width, const TPaint& paint,
+            bool& wrote) {
     const TShape* shape = Find(width, x1 - x0, y1 - y0);
     if (shape == nullptr)
       return false;
@@ -278,25 +322,26 @@ public:
         std::min<std::int64_t>(y0 + shape->FirstRow + shape->Rows, clip.Bottom);
     if (firstRow >= endRow)
       return true;
-    const TSpan* spans = runs_.data() + shape->Start + (firstRow - y0 - shape->FirstRow);
+    const std::size_t first =
+        shape->Start + static_cast<std::size_t>(firstRow - y0 - shape->FirstRow);
+    const std::int8_t* lefts = lefts_.data() + first;
+    const std::int8_t* rights = rights_.data() + first;
     std::uint8_t* row = target.Pixels + firstRow * target.BytesPerLine;
-    for (std::int64_t y = firstRow; y < endRow; ++y, ++spans, row += target.BytesPerLine) {
-      const std::int64_t left = std::max<std::int64_t>(x0 + spans->Left, clip.Left);
-      const std::int64_t right = std::min<std::int64_t>(x0 + spans->Right, clip.Right - 1);
+    for (std::int64_t y = firstRow; y < endRow;
+         ++y, ++lefts, ++rights, row += target.BytesPerLine) {
+      const std::int64_t left = std::max<std::int64_t>(x0 + *lefts, clip.Left);
+      const std::int64_t right = std::min<std::int64_t>(x0 + *rights, clip.Right - 1);
       if (left > right)
         continue;
-      FillSpan(row, left, right, paint);
+      WriteRun(row, y, left, right, paint, memo);
       wrote = true;
     }
     return true;
   }
 
 private:
-  struct TSpan {
-    std::int16_t Left, Right; // Left > Right: no pixel in this row
-  };
   struct TShape {
-    std::uint32_t Start; // first run in runs_
+    std::uint32_t Start; // first run in lefts_ and rights_
     std::int16_t FirstRow, Rows;
   };
   // Enough for every shape the scene draws at several levels; past it lines are worked out anew.
@@ -309,7 +354,7 @@ private:
     std::uint32_t& slot =
         index[static_cast<std::size_t>((dy + kMaxDelta) * kSide + (dx + kMaxDelta))];
     if (slot == 0) {
-      if (runs_.size() + static_cast<std::size_t>(width + kSide + 1) > kMaxRuns)
+      if (lefts_.size() + static_cast<std::size_t>(width + kSide + 1) > kMaxRuns)
         return nullptr;
       slot = static_cast<std::uint32_t>(shapes_.size() + 1);
       shapes_.push_back(Work(width, dx, dy));
@@ -318,20 +363,21 @@ private:
   }
 
   TShape Work(std::int64_t width, std::int64_t dx, std::int64_t dy) {
-    const auto start = static_cast<std::uint32_t>(runs_.size());
+    const auto start = static_cast<std::uint32_t>(lefts_.size());
     // Every row from the pen's top to its bottom, so replaying needs no row lookup.
     const std::int64_t o = width % 2 == 0 ? 1 : 0;
     const std::int64_t top =
         CeilDiv<std::int64_t>(std::min<std::int64_t>(0, 2 * dy) - width - o, 2);
     const std::int64_t bottom =
         FloorDiv<std::int64_t>(std::max<std::int64_t>(0, 2 * dy) + width - o, 2);
-    runs_.resize(runs_.size() + static_cast<std::size_t>(bottom - top + 1), TSpan{1, 0});
+    lefts_.resize(lefts_.size() + static_cast<std::size_t>(bottom - top + 1), 1);
+    rights_.resize(rights_.size() + static_cast<std::size_t>(bottom - top + 1), 0);
     const std::int64_t reach = kMaxDelta + kTabledWidths;
     CapsuleSpans<std::int64_t>(0, 0, dx, dy, width, -reach, reach, top, bottom,
                                [&](std::int64_t row, std::int64_t left, std::int64_t right) {
-                                 runs_[static_cast<std::size_t>(start + row - top)] =
-                                     TSpan{static_cast<std::int16_t>(left),
-                                           static_cast<std::int16_t>(right)};
+                                 const auto at = static_cast<std::size_t>(start + row - top);
+                                 lefts_[at] = static_cast<std::int8_t>(left);
+                                 rights_[at] = static_cast<std::int8_t>(right);
                                });
     return TShape{start, static_cast<std::int16_t>(top),
                   static_cast<std::int16_t>(bottom - top + 1)};
@@ -339,13 +385,16 @@ private:
 
   std::vector<std::uint32_t> byWidth_[kTabledWidths];
   std::vector<TShape> shapes_;
-  std::vector<TSpan> runs_;
+  // Runs of every shape, relative to the line's start; left > right: none. A byte each keeps
+  // the thousands of shapes a frame meets small enough to stay in the caches.
+  static_assert(kMaxDelta + kTabledWidths / 2 + 1 <= 127, "runs fit in a signed byte");
+  std::vector<std::int8_t> lefts_, rights_;
 };
 
 // A cosmetic line: one pixel per step along the major axis, the minor offset rounded with ties
 // towards the start, the last point left out. Only the steps inside the clip are visited.
-bool ThinLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-              std::int64_t y1, const TPaint& paint) {
+[[gnu::noinline]] bool ThinLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0,
+                                std::int64_t x1, std::int64_t y1, const TPaint& paint) {
   const std::int64_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
   const std::int64_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
   if (adx == 0 && ady == 0)
@@ -400,25 +449,168 @@ bool ThinLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std
 
 } // namespace
 
+void TInkMemo::Reset(std::int32_t width, std::int32_t height, TColor ink) {
+  // Known only once every table has its new size: if one cannot be had, the memo stays unknown.
+  known_ = false;
+  wordsPerRow_ = (static_cast<std::size_t>(width) + 63) / 64;
+  lefts_.assign(static_cast<std::size_t>(height), 1);
+  rights_.assign(static_cast<std::size_t>(height), 0);
+  bits_.assign(wordsPerRow_ * static_cast<std::size_t>(height), 0);
+  full_.assign((static_cast<std::size_t>(height) + 63) / 64, 0);
+  ink_ = ink;
+  width_ = width;
+  height_ = height;
+  known_ = true;
+}
+
+std::int32_t TInkMemo::FirstUnknown(const std::uint64_t* bits, std::int32_t from,
+                                    std::int32_t to) const {
+  if (from > to)
+    return to + 1;
+  auto word = static_cast<std::size_t>(from) >> 6;
+  std::uint64_t unknown = ~bits[word] & (~std::uint64_t{0} << (from & 63));
+  const auto lastWord = static_cast<std::size_t>(to) >> 6;
+  while (unknown == 0) {
+    if (++word > lastWord)
+      return to + 1;
+    unknown = ~bits[word];
+  }
+  const auto at =
+      static_cast<std::int32_t>((word << 6) + static_cast<std::size_t>(std::countr_zero(unknown)));
+  return std::min(at, to + 1);
+}
+
+std::int32_t TInkMemo::LastUnknown(const std::uint64_t* bits, std::int32_t from,
+                                   std::int32_t to) const {
+  if (from > to)
+    return from - 1;
+  auto word = static_cast<std::size_t>(to) >> 6;
+  std::uint64_t unknown = ~bits[word] & (~std::uint64_t{0} >> (63 - (to & 63)));
+  const auto firstWord = static_cast<std::size_t>(from) >> 6;
+  while (unknown == 0) {
+    if (word-- == firstWord)
+      return from - 1;
+    unknown = ~bits[word];
+  }
+  const auto at = static_cast<std::int32_t>((word << 6) + 63 -
+                                            static_cast<std::size_t>(std::countl_zero(unknown)));
+  return std::max(at, from - 1);
+}
+
+void TInkMemo::Unknown(std::int32_t row, std::int32_t left, std::int32_t right, std::int32_t& first,
+                       std::int32_t& last) const {
+  const std::uint64_t* bits = RowBits(row);
+  first = FirstUnknown(bits, left, right);
+  last = first > right ? left - 1 : LastUnknown(bits, first, right);
+}
+
+void TInkMemo::Learn(std::int32_t row, std::int32_t left, std::int32_t right) {
+  auto* bits = bits_.data() + static_cast<std::size_t>(row) * wordsPerRow_;
+  const auto firstWord = static_cast<std::size_t>(left) >> 6;
+  const auto lastWord = static_cast<std::size_t>(right) >> 6;
+  for (std::size_t word = firstWord; word <= lastWord; ++word) {
+    std::uint64_t mask = ~std::uint64_t{0};
+    if (word == firstWord)
+      mask &= ~std::uint64_t{0} << (left & 63);
+    if (word == lastWord)
+      mask &= ~std::uint64_t{0} >> (63 - (right & 63));
+    bits[word] |= mask;
+  }
+  // The whole run of ink around the new pixels; runs of known ink only ever grow, so it either
+  // holds the row's known run or lies apart from it, and the longer one is kept.
+  const std::int32_t runLeft = LastUnknown(bits, 0, left - 1) + 1;
+  const std::int32_t runRight = FirstUnknown(bits, right + 1, width_ - 1) - 1;
+  std::int32_t& knownLeft = lefts_[static_cast<std::size_t>(row)];
+  std::int32_t& knownRight = rights_[static_cast<std::size_t>(row)];
+  if (knownLeft > knownRight || runRight - runLeft >= knownRight - knownLeft) {
+    knownLeft = runLeft;
+    knownRight = runRight;
+  }
+  if (runLeft == 0 && runRight == width_ - 1)
+    full_[static_cast<std::size_t>(row) >> 6] |= Bit(row);
+}
+
+bool TInkMemo::Covers(std::int32_t first, std::int32_t last, std::int32_t left,
+                      std::int32_t right) const {
+  // Every row without stopping early, so the loop runs several rows at a time.
+  std::int32_t missing = 0;
+  for (std::int32_t y = first; y <= last; ++y)
+    missing |= (lefts_[static_cast<std::size_t>(y)] > left ? 1 : 0) |
+               (rights_[static_cast<std::size_t>(y)] < right ? 1 : 0);
+  return missing == 0;
+}
+
+bool TInkMemo::RowsFull(std::int32_t first, std::int32_t last) const {
+  auto word = static_cast<std::size_t>(first) >> 6;
+  const auto lastWord = static_cast<std::size_t>(last) >> 6;
+  // Bits first .. last of the words they span, all set.
+  std::uint64_t need = ~std::uint64_t{0} << (first & 63);
+  for (; word < lastWord; ++word, need = ~std::uint64_t{0})
+    if ((full_[word] & need) != need)
+      return false;
+  need &= ~std::uint64_t{0} >> (63 - (last & 63));
+  return (full_[word] & need) == need;
+}
+
+namespace {
+
+// Below this width the memo's bookkeeping costs more than the runs it saves. Measured on the
+// scene's frames (BM_SceneTick): it slowed levels 10 to 100 (pens 2 to 11 pixels wide, frames at
+// most 84 % ink) and sped up levels 200 and 300 (pens 21 and 31 wide).
+constexpr std::int32_t kMemoMinWidth = 16;
+
+} // namespace
+
 bool RasterLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
                 std::int64_t y1, std::int32_t penWidth, TColor color) {
-  const TPaint paint = PaintOf(color);
+  const TRasterTarget& raster = target;
+  TInkMemo* memo = target.Memo;
+  if (memo != nullptr) {
+    // A line in another colour may overwrite ink: the memo then starts afresh about this colour.
+    memo->Prepare(target.Width, target.Height, color);
+    if (penWidth < kMemoMinWidth)
+      memo = nullptr; // ink in the memo's colour only ever adds to the truth
+  }
   if (penWidth <= 1)
-    return ThinLine(target, x0, y0, x1, y1, paint);
+    return ThinLine(raster, x0, y0, x1, y1, PaintOf(color));
   // 64-bit products suffice while coordinates stay within 2^28 and widths within 2^16;
   // beyond that the same rule runs in 128 bits, with widths capped at 2^24.
   constexpr std::int64_t kSmallCoordinate = std::int64_t{1} << 28;
   const auto small = [](std::int64_t v) { return v >= -kSmallCoordinate && v <= kSmallCoordinate; };
   if (small(x0) && small(y0) && small(x1) && small(y1) && penWidth <= (1 << 16)) {
+    if (memo != nullptr) {
+      // The pen's bounding box, as CapsuleSpans works its rows out; when the memo knows all of it
+      // to be ink, so is everything the line would write. Once a picture is mostly ink this
+      // settles most lines without touching their runs.
+      const std::int64_t o = penWidth % 2 == 0 ? 1 : 0;
+      const auto low = [&](std::int64_t a, std::int64_t b) {
+        return CeilDiv<std::int64_t>(2 * std::min(a, b) - penWidth - o, 2);
+      };
+      const auto high = [&](std::int64_t a, std::int64_t b) {
+        return FloorDiv<std::int64_t>(2 * std::max(a, b) + penWidth - o, 2);
+      };
+      const TRect& clip = raster.Clip;
+      const std::int64_t top = std::max<std::int64_t>(low(y0, y1), clip.Top);
+      const std::int64_t bottom = std::min<std::int64_t>(high(y0, y1), clip.Bottom - 1);
+      const std::int64_t left = std::max<std::int64_t>(low(x0, x1), clip.Left);
+      const std::int64_t right = std::min<std::int64_t>(high(x0, x1), clip.Right - 1);
+      if (top > bottom || left > right)
+        return false;
+      const auto first = static_cast<std::int32_t>(top), last = static_cast<std::int32_t>(bottom);
+      if (memo->RowsFull(first, last) || memo->Covers(first, last, static_cast<std::int32_t>(left),
+                                                      static_cast<std::int32_t>(right)))
+        return true;
+    }
+    const TPaint& paint = PaintOf(color);
     if (TShapeCache::Covers(penWidth, x1 - x0, y1 - y0)) {
       // One cache per thread, so pictures drawn on several threads need no lock.
       thread_local TShapeCache shapes;
       bool wrote = false;
-      if (shapes.Fill(target, x0, y0, x1, y1, penWidth, paint, wrote))
+      if (shapes.Fill(raster, memo, x0, y0, x1, y1, penWidth, paint, wrote))
         return wrote;
     }
-    return FillCapsule<std::int64_t>(target, x0, y0, x1, y1, penWidth, paint);
+    return FillCapsule<std::int64_t>(raster, memo, x0, y0, x1, y1, penWidth, paint);
   }
   const std::int64_t width = std::min<std::int64_t>(penWidth, std::int64_t{1} << 24);
-  return FillCapsule<Int128>(target, x0, y0, x1, y1, width, paint);
+  return FillCapsule<Int128>(raster, memo, x0, y0, x1, y1, width, PaintOf(color));
 }

@@ -1,5 +1,7 @@
 #include "SystemServices.h"
 
+#include <typeinfo>
+
 #include "Backend.h"
 #include "Errors.h"
 
@@ -10,8 +12,16 @@ std::unique_ptr<Backend>& InstalledBackend() {
   return backend;
 }
 
+// The installed source when it is exactly the plain generator, so Random() can call it
+// directly; null for any other source (a scripted one in tests), which goes through Next.
+PcgRandomSource* PlainGenerator = nullptr;
+
 std::unique_ptr<RandomSource>& InstalledRandom() {
-  static std::unique_ptr<RandomSource> source = std::make_unique<PcgRandomSource>();
+  static std::unique_ptr<RandomSource> source = [] {
+    auto plain = std::make_unique<PcgRandomSource>();
+    PlainGenerator = plain.get();
+    return plain;
+  }();
   return source;
 }
 
@@ -51,29 +61,6 @@ void PcgRandomSource::Seed(std::uint32_t seed) {
   NextUint32();
 }
 
-std::uint32_t PcgRandomSource::NextUint32() {
-  const std::uint64_t old = state_;
-  state_ = old * 6364136223846793005ULL + 1442695040888963407ULL;
-  const auto xorshifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
-  const auto rot = static_cast<std::uint32_t>(old >> 59u);
-  return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
-}
-
-std::int32_t PcgRandomSource::Next(std::int32_t n) {
-  // Lemire's multiply-and-reject: exact uniformity without a division per draw.
-  const auto range = static_cast<std::uint32_t>(n);
-  std::uint64_t product = std::uint64_t{NextUint32()} * range;
-  auto low = static_cast<std::uint32_t>(product);
-  if (low < range) {
-    const std::uint32_t threshold = (0u - range) % range;
-    while (low < threshold) {
-      product = std::uint64_t{NextUint32()} * range;
-      low = static_cast<std::uint32_t>(product);
-    }
-  }
-  return static_cast<std::int32_t>(product >> 32);
-}
-
 void Randomize() {
   InstalledRandom()->Seed(CurrentBackend().TimeOfDayMilliseconds());
 }
@@ -81,11 +68,19 @@ void Randomize() {
 std::int32_t Random(std::int32_t n) {
   if (n < 1)
     RaiseRangeError();
+  if (PlainGenerator != nullptr)
+    return PlainGenerator->Bounded(n);
   return InstalledRandom()->Next(n);
 }
 
 void SetRandomSource(std::unique_ptr<RandomSource> source) {
-  InstalledRandom() = source ? std::move(source) : std::make_unique<PcgRandomSource>();
+  std::unique_ptr<RandomSource>& installed = InstalledRandom();
+  PlainGenerator = nullptr;
+  installed = source ? std::move(source) : std::make_unique<PcgRandomSource>();
+  // Only the plain generator itself: a class derived from it may answer differently.
+  const RandomSource& current = *installed;
+  if (typeid(current) == typeid(PcgRandomSource))
+    PlainGenerator = static_cast<PcgRandomSource*>(installed.get());
 }
 
 RandomSource& CurrentRandomSource() {

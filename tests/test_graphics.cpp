@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -710,5 +711,187 @@ TEST(LineTest, FarCoordinatesStayExact) {
     Fill(extreme, clWhite);
     DrawLine(extreme.Canvas(), INT_MAX, 20, INT_MIN, 20, width);
     EXPECT_EQ(InkedInColumn(extreme, 63), std::min(width, 48)) << "width " << width;
+  }
+}
+
+// ---- What the pen knows it has inked ----
+
+namespace {
+
+// Every way a picture's pixels can change besides the pen's own ink, each leaving the probe pixel
+// (40, 30) of a 120 x 60 picture white or red: a wide black line drawn again afterwards must ink
+// it again. The memo is kept for pens of 16 pixels and more.
+constexpr std::int32_t kProbeX = 40, kProbeY = 30;
+
+struct WritePath {
+  const char* name;
+  void (*write)(TBitmap& picture);
+};
+
+const WritePath kWritePaths[] = {
+    {"a write through ScanLine", [](TBitmap& p) { SetColor(p, kProbeX, kProbeY, clWhite); }},
+    {"a row address kept from before a line",
+     [](TBitmap& p) {
+       // ForgetInk is the documented duty of whoever writes through such an address.
+       std::uint8_t* row = p.ScanLine(kProbeY);
+       DrawLine(p.Canvas(), 0, 0, 1, 0, 17);
+       std::memset(row + 3 * kProbeX, 0xFF, 3);
+       p.ForgetInk();
+     }},
+    {"a blit into the picture",
+     [](TBitmap& p) {
+       TBitmap white;
+       Resize(white, 8, 8);
+       BitBlt(p.Canvas(), kProbeX - 3, kProbeY - 3, 8, 8, white.Canvas(), 0, 0, SRCCOPY);
+     }},
+    {"an OR blit into the picture through a region canvas",
+     [](TBitmap& p) {
+       TBitmap red;
+       Resize(red, 4, 4);
+       Fill(red, RGBColor(255, 0, 0));
+       TCanvas region(p, 5, 5, TRect{0, 0, p.Width(), p.Height()}, [] {});
+       BitBlt(region, kProbeX - 5, kProbeY - 5, 1, 1, red.Canvas(), 0, 0, SRCPAINT);
+     }},
+    {"a wide line in another colour",
+     [](TBitmap& p) { DrawLine(p.Canvas(), kProbeX, kProbeY, kProbeX + 1, kProbeY, 17, clWhite); }},
+    {"a thin line in another colour",
+     [](TBitmap& p) { DrawLine(p.Canvas(), kProbeX, kProbeY, kProbeX + 1, kProbeY, 1, clWhite); }},
+    {"a narrow pen in another colour",
+     [](TBitmap& p) {
+       DrawLine(p.Canvas(), kProbeX, kProbeY, kProbeX, kProbeY + 1, 2, RGBColor(255, 0, 0));
+     }},
+    {"another canvas on the same picture",
+     [](TBitmap& p) {
+       TCanvas other(p, 0, 0, TRect{0, 0, p.Width(), p.Height()}, [] {});
+       DrawLine(other, kProbeX, kProbeY, kProbeX + 1, kProbeY, 20, clWhite);
+     }},
+    {"shrinking and growing",
+     [](TBitmap& p) {
+       p.SetWidth(20);
+       p.SetWidth(120);
+     }},
+    {"a picture taken over",
+     [](TBitmap& p) {
+       p.TakePicture(120, 60, TPixelFormat::pf24bit, std::vector<std::uint8_t>(120 * 60 * 3, 0xFF));
+     }},
+    {"a picture assigned",
+     [](TBitmap& p) {
+       TBitmap white;
+       Resize(white, 120, 60);
+       p.Assign(white);
+     }},
+};
+
+} // namespace
+
+// A stale memo of inked pixels must never leave a pixel unpainted: for every other write path,
+// and for a line over whole rows of ink, one whose box lies inside known ink, and a partly new
+// one.
+TEST(InkMemoTest, EveryOtherWritePathMakesThePenInkAgain) {
+  struct Line {
+    const char* name;
+    std::int32_t x0, y0, x1, y1, width;
+  } const lines[] = {{"over whole rows", -10, kProbeY, 130, kProbeY, 21},
+                     {"inside known ink", kProbeX, kProbeY, kProbeX + 1, kProbeY, 17},
+                     {"partly new", 20, kProbeY, 100, kProbeY + 4, 17}};
+  for (const WritePath& path : kWritePaths)
+    for (const Line& line : lines) {
+      TBitmap picture;
+      Resize(picture, 120, 60);
+      // Ink around the probe first, not over whole rows, so the second line's box is known.
+      DrawLine(picture.Canvas(), 10, kProbeY, 60, kProbeY, 31);
+      DrawLine(picture.Canvas(), line.x0, line.y0, line.x1, line.y1, line.width);
+      path.write(picture);
+      ASSERT_NE(At(picture, kProbeX, kProbeY), clBlack)
+          << path.name << ": did not change the pixel";
+      picture.Canvas().Pen.Color = clBlack;
+      DrawLine(picture.Canvas(), line.x0, line.y0, line.x1, line.y1, line.width);
+      EXPECT_EQ(At(picture, kProbeX, kProbeY), clBlack)
+          << path.name << ", then a line " << line.name;
+    }
+}
+
+namespace {
+
+// The pictures' bytes compared without asking for writable rows, which would reset the memo.
+std::string FirstDifferenceAsIs(const TBitmap& a, const TBitmap& b) {
+  const std::vector<std::uint8_t> pa = PixelsOf(a), pb = PixelsOf(b);
+  if (pa.size() != pb.size())
+    return "different size";
+  const auto at = std::mismatch(pa.begin(), pa.end(), pb.begin()).first - pa.begin();
+  if (at == static_cast<std::ptrdiff_t>(pa.size()))
+    return "";
+  const std::int64_t pixel = at / 3;
+  return "pixel " + std::to_string(pixel % a.Width()) + "," + std::to_string(pixel / a.Width());
+}
+
+} // namespace
+
+// Frames of tendril-like random walks, as the scene draws them (thick black pens, mostly over
+// ink already there), with now and then a pen of another colour, a line through a clipped region
+// canvas, a pixel written directly or a blit. The picture is compared with the per-pixel rule
+// only at the end of each frame, so the memo of inked pixels carries across the whole frame.
+TEST(InkMemoTest, RandomFramesMatchThePerPixelRule) {
+  std::mt19937 random(20261212);
+  std::uniform_int_distribution<int> percent(0, 99), turn(-40, 40), coordinate(0, 399);
+  const std::int32_t widths[] = {2, 6, 8, 11, 20, 31, 40, 70};
+  TBitmap fast, reference;
+  Resize(fast, 400, 256);
+  Resize(reference, 400, 256);
+  const TRect whole{0, 0, 400, 256};
+  const TRect boxClip{30, 20, 380, 240};
+  TCanvas box(fast, 7, -3, boxClip, [] {});
+  TBitmap patch;
+  Resize(patch, 9, 7);
+  Fill(patch, RGBColor(1, 2, 3));
+  for (int frame = 0; frame < 24; ++frame) {
+    Fill(fast, clWhite);
+    Fill(reference, clWhite);
+    const std::int32_t width = widths[frame % 8];
+    for (int tendril = 0; tendril < 60; ++tendril) {
+      int x = 250 + coordinate(random) / 3, y = 100 + coordinate(random) / 3;
+      double heading = 3.8 + turn(random) / 40.0;
+      for (int i = 0; i < 40 && x >= 0 && y >= 0 && x < 400 && y < 256; ++i) {
+        heading += turn(random) / 100.0;
+        const int nx = x + static_cast<int>(std::cos(heading) * (i + 3));
+        const int ny = y + static_cast<int>(std::sin(heading) * (i + 3));
+        const int event = percent(random);
+        TColor colour = clBlack;
+        if (event < 2)
+          colour = clWhite;
+        else if (event < 3)
+          colour = RGBColor(200, 0, 0);
+        const bool inBox = event >= 3 && event < 6;
+        if (event == 6) {
+          SetColor(fast, x, y, RGBColor(9, 9, 9));
+          SetColor(reference, x, y, RGBColor(9, 9, 9));
+        } else if (event == 7) {
+          BitBlt(fast.Canvas(), x, y, 9, 7, patch.Canvas(), 0, 0, SRCCOPY);
+          BitBlt(reference.Canvas(), x, y, 9, 7, patch.Canvas(), 0, 0, SRCCOPY);
+        }
+        DrawLine(inBox ? box : fast.Canvas(), x, y, nx, ny, width, colour);
+        ReferenceLine(reference, inBox ? boxClip : whole, inBox ? 7 : 0, inBox ? -3 : 0, x, y, nx,
+                      ny, width, colour);
+        x = nx;
+        y = ny;
+      }
+    }
+    ASSERT_EQ(FirstDifferenceAsIs(fast, reference), "") << "frame " << frame << ", width " << width;
+  }
+}
+
+TEST(PresentTest, BgrRowsBecomeRgbWithoutWritingPastTheEnd) {
+  for (std::size_t pixels = 0; pixels <= 9; ++pixels) {
+    std::vector<std::uint8_t> in(pixels * 3), out(pixels * 3 + 8, 0xAB);
+    for (std::size_t i = 0; i < in.size(); ++i)
+      in[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    CopyBgrAsRgb(in.data(), out.data(), pixels);
+    for (std::size_t p = 0; p < pixels; ++p) {
+      EXPECT_EQ(out[3 * p], in[3 * p + 2]) << pixels << " pixels, pixel " << p;
+      EXPECT_EQ(out[3 * p + 1], in[3 * p + 1]) << pixels << " pixels, pixel " << p;
+      EXPECT_EQ(out[3 * p + 2], in[3 * p]) << pixels << " pixels, pixel " << p;
+    }
+    for (std::size_t i = pixels * 3; i < out.size(); ++i)
+      EXPECT_EQ(out[i], 0xAB) << pixels << " pixels, byte " << i;
   }
 }

@@ -206,4 +206,53 @@ TEST(VelkBitmapTest, GreyJpegBecomesGreyTrueColour) {
   EXPECT_EQ(p.Green, p.Red);
 }
 
+// The pen skips pixels it knows it has inked; every write through the row table, a fill, a blit
+// into the picture and a new size must make it ink them again. Each path leaves pixel (30, 20)
+// non-black inside wide black ink; the same wide line drawn again must blacken it.
+TEST(VelkBitmapTest, RowTableFillsAndBlitsMakeThePenInkAgain) {
+  struct Path {
+    const char* name;
+    void (*write)(TVelkBitmap& picture);
+  } const paths[] = {
+      {"a pixel through the row table", [](TVelkBitmap& p) { p.FRows[20][30] = PixelWhite; }},
+      {"a row's data", [](TVelkBitmap& p) { p.FRows[20].Data()[30] = PixelRed; }},
+      {"a fill", [](TVelkBitmap& p) { p.Fill(PixelWhite); }},
+      {"a sprite drawn on through its mask",
+       [](TVelkBitmap& p) {
+         TVelkBitmap sprite;
+         sprite.Allocate(6, 6, PixelRed);
+         sprite.FRows[0][0] = PixelWhite;
+         sprite.SetTransparentFromPixel(0, 0);
+         sprite.DrawOn(p, 28, 18);
+       }},
+      {"a new allocation", [](TVelkBitmap& p) { p.Allocate(120, 40, PixelWhite); }},
+  };
+  // The memo is kept for pens of 16 pixels and more: a line whose box lies inside known ink,
+  // and one over whole rows.
+  const struct { std::int32_t right, width; } lines[] = {{70, 17}, {130, 41}};
+  for (const auto& path : paths)
+    for (const auto& line : lines) {
+      TVelkBitmap picture;
+      picture.Allocate(120, 40, PixelWhite);
+      TCanvas& canvas = picture.Canvas();
+      canvas.Pen.Width = line.width;
+      for (int pass = 0; pass < 2; ++pass) {
+        canvas.MoveTo(-10, 20);
+        canvas.LineTo(line.right, 20);
+        if (pass == 0) {
+          // A row kept from before the line is written after it.
+          const TPixelRow kept = picture.FRows[21];
+          canvas.MoveTo(30, 21);
+          canvas.LineTo(31, 21);
+          kept[31] = PixelWhite;
+          EXPECT_FALSE(SamePixel(picture.FRows[21][31], PixelBlack));
+          path.write(picture);
+          ASSERT_FALSE(SamePixel(picture.FRows[20][30], PixelBlack)) << path.name;
+        }
+      }
+      EXPECT_TRUE(SamePixel(picture.FRows[20][30], PixelBlack)) << path.name << ", " << line.width;
+      EXPECT_TRUE(SamePixel(picture.FRows[21][31], PixelBlack)) << path.name << ", " << line.width;
+    }
+}
+
 } // namespace

@@ -18,7 +18,7 @@ RUN_PACKAGES=(
 TEST_PACKAGES=(
   "${RUN_PACKAGES[@]}"
   # test programs, benchmarks and their peers
-  libgtest-dev libbenchmark-dev libcairo2-dev
+  libgtest-dev libbenchmark-dev libcairo2-dev libagg-dev
   # the real window under an X server (bare, and under a window manager), driven and
   # photographed from outside
   xvfb openbox xdotool x11-utils imagemagick

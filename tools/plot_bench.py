@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Plots frame time against darkness level from a porumina-bench JSON file, ours against cairo.
+"""Plots frame time against darkness level from a porumina-bench JSON file: ours, cairo and AGG.
 
 Usage: tools/plot_bench.py RESULTS.json OUT.png
 
@@ -13,9 +13,11 @@ import sys
 import tempfile
 
 UNIT_TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+# family, legend, where its value labels go (above or below the points, so they do not collide)
 SERIES = [
-    ("BM_SceneTick", "ours: whole frame (BM_SceneTick/N)"),
-    ("BM_SceneTickCairo", "same frames, tendrils stroked by cairo (BM_SceneTickCairo/N)"),
+    ("BM_SceneTick", "ours: whole frame (BM_SceneTick/N)", "0,1"),
+    ("BM_SceneTickCairo", "same frames, tendrils by cairo, one path per tendril (BM_SceneTickCairo/N)", "0,-1"),
+    ("BM_SceneTickAgg", "same frames, tendrils by AGG, one path per tendril (BM_SceneTickAgg/N)", "0,1"),
 ]
 
 
@@ -43,7 +45,7 @@ def main():
     context = results.get("context", {})
     with tempfile.TemporaryDirectory() as tmp:
         plots = []
-        for family, title in SERIES:
+        for family, title, offset in SERIES:
             times = frame_times(results, family)
             if not times:
                 sys.exit(f"{sys.argv[1]}: no {family}/N results")
@@ -53,7 +55,7 @@ def main():
                     out.write(f"{level} {times[level]:.4f}\n")
             plots.append(
                 f"'{path}' using 1:2 with linespoints lw 2 pt 7 title \"{title}\", "
-                f"'{path}' using 1:2:(sprintf('%.2f', $2)) with labels offset 0,1 notitle"
+                f"'{path}' using 1:2:(sprintf('%.2f', $2)) with labels offset {offset} notitle"
             )
         machine = f"{context.get('num_cpus', '?')} CPUs at {context.get('mhz_per_cpu', '?')} MHz"
         script = f"""
@@ -63,9 +65,9 @@ set title 'Frame time against darkness level, bundled sprite (854 roots), median
 set xlabel 'darkness level'
 set ylabel 'ms per frame (log scale)'
 set logscale y
-set yrange [0.1:100]
+set yrange [0.05:100]
 set xrange [0:310]
-set xtics (10, 100, 200, 300)
+set xtics (10, 50, 100, 200, 300)
 set grid ytics mytics
 set key top left
 plot {', '.join(plots)}

@@ -30,7 +30,9 @@ inline bool SamePixel(TPixel a, TPixel b) {
 bool IsJpegPath(const std::string& path);
 
 // One row reached through a row table. Columns are checked against the bitmap's width, and a
-// row whose storage has since been replaced refuses every access.
+// row whose storage has since been replaced refuses every access. Every access may be a write,
+// so it tells the bitmap's pen to forget what it has inked; a pixel reference or row address is
+// good for writing until the next line is drawn.
 class TPixelRow {
 public:
   TPixelRow(TPixel* pixels, std::int32_t width, const TBitmap* owner, std::uint64_t generation)
@@ -39,12 +41,14 @@ public:
   TPixel& operator[](std::int32_t x) const {
     if (x < 0 || x >= width_ || owner_->StorageGeneration() != generation_)
       RaiseRangeError();
+    owner_->ForgetInk();
     return pixels_[x];
   }
   // The whole row for bulk work; raises ERangeError when the row is stale.
   TPixel* Data() const {
     if (owner_->StorageGeneration() != generation_)
       RaiseRangeError();
+    owner_->ForgetInk();
     return pixels_;
   }
   std::int32_t Width() const { return width_; }

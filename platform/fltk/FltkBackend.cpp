@@ -528,15 +528,10 @@ public:
     pictureHeight_ = surface.Height();
     const auto rowBytes = static_cast<std::size_t>(pictureWidth_) * 3;
     rgb_.resize(rowBytes * static_cast<std::size_t>(pictureHeight_));
-    for (std::int32_t y = 0; y < pictureHeight_; ++y) {
-      const std::uint8_t* in = surface.ScanLine(y);
-      uchar* out = rgb_.data() + rowBytes * static_cast<std::size_t>(y);
-      for (std::size_t at = 0; at < rowBytes; at += 3) {
-        out[at] = in[at + 2];
-        out[at + 1] = in[at + 1];
-        out[at + 2] = in[at];
-      }
-    }
+    // Rows are packed, so the whole picture converts in one pass.
+    if (pictureHeight_ > 0)
+      CopyBgrAsRgb(surface.ScanLine(0), rgb_.data(),
+                   static_cast<std::size_t>(pictureWidth_) * static_cast<std::size_t>(pictureHeight_));
     redraw();
   }
 
