@@ -346,7 +346,7 @@ int main(int argc, char** argv) {
   auto application = std::make_unique<TApplication>();
   Application = application.get();
   Application->CreateForm(FormMain);
-  FormMain->Show(TShowState::Normal);
+  FormMain->Show();
   if (!RecordingMatchesTheScene()) {
     std::fprintf(stderr, "porumina-bench: recorded segments do not reproduce SceneTick\n");
     return 1;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "Graphics.h"
+#include "PixelTypes.h"
 
 // Rows of 24-bit pixels and the rectangle of them a line may write (already inside the rows).
 struct TRasterTarget {

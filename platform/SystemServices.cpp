@@ -5,8 +5,8 @@
 
 namespace {
 
-std::unique_ptr<Backend>& InstalledBackend() {
-  static std::unique_ptr<Backend> backend;
+std::unique_ptr<TBackend>& InstalledBackend() {
+  static std::unique_ptr<TBackend> backend;
   return backend;
 }
 
@@ -17,19 +17,15 @@ std::unique_ptr<RandomSource>& InstalledRandom() {
 
 } // namespace
 
-void SetBackend(std::unique_ptr<Backend> backend) {
+void SetBackend(std::unique_ptr<TBackend> backend) {
   InstalledBackend() = std::move(backend);
 }
 
-Backend& CurrentBackend() {
+TBackend& CurrentBackend() {
   auto& backend = InstalledBackend();
   if (!backend)
     throw ENotSupported("ウィンドウ システムが初期化されていません");
   return *backend;
-}
-
-bool HasBackend() {
-  return InstalledBackend() != nullptr;
 }
 
 std::uint32_t timeGetTime() {
@@ -86,8 +82,4 @@ std::int32_t Random(std::int32_t n) {
 
 void SetRandomSource(std::unique_ptr<RandomSource> source) {
   InstalledRandom() = source ? std::move(source) : std::make_unique<PcgRandomSource>();
-}
-
-RandomSource& CurrentRandomSource() {
-  return *InstalledRandom();
 }

@@ -38,5 +38,3 @@ void Randomize();
 std::int32_t Random(std::int32_t n);
 // Replaces the process-wide generator (tests install a scripted one); null restores the default.
 void SetRandomSource(std::unique_ptr<RandomSource> source);
-// The process-wide generator.
-RandomSource& CurrentRandomSource();

@@ -35,7 +35,7 @@ TEST_F(MidiTest, MadeSelectsTheDeviceFreedStopsThenReleases) {
   MidiCalls.clear();
   TVelkMidi again;
   EXPECT_EQ(MidiCalls, std::vector<std::string>{"SetDevice(-1,0)"});
-  EXPECT_EQ(backend->beeps, 0);
+  EXPECT_EQ(backend->Beeps, 0);
 }
 
 TEST_F(MidiTest, SecondHandleOnlyBeepsAndLeavesTheFirstAlone) {
@@ -43,7 +43,7 @@ TEST_F(MidiTest, SecondHandleOnlyBeepsAndLeavesTheFirstAlone) {
   MidiCalls.clear();
   {
     TVelkMidi second;
-    EXPECT_EQ(backend->beeps, 1);
+    EXPECT_EQ(backend->Beeps, 1);
     EXPECT_TRUE(MidiCalls.empty());
   }
   // Its going away neither stops nor frees the library under the first handle.

@@ -7,11 +7,11 @@
 
 namespace {
 
-class HeadlessWindow : public NativeWindow {
+class THeadlessWindow : public TNativeWindow {
 public:
-  explicit HeadlessWindow(std::shared_ptr<HeadlessWindowState> state) : state_(std::move(state)) {}
-  ~HeadlessWindow() override { state_->Destroyed = true; }
-  void SetCaption(const std::string& caption) override { state_->Caption = caption; }
+  explicit THeadlessWindow(std::shared_ptr<THeadlessWindowState> state)
+      : state_(std::move(state)) {}
+  ~THeadlessWindow() override { state_->Destroyed = true; }
   void SetClientSize(std::int32_t width, std::int32_t height) override {
     state_->ClientWidth = width;
     state_->ClientHeight = height;
@@ -21,7 +21,7 @@ public:
     state_->Top = top;
   }
   void SetIcon(const TBitmap&, TColor) override { state_->HasIcon = true; }
-  void Show(TShowState) override { state_->Shown = true; }
+  void Show() override { state_->Shown = true; }
   void Present(const TBitmap& surface) override {
     ++state_->PresentCount;
     state_->SurfaceWidth = surface.Width();
@@ -34,13 +34,13 @@ public:
   }
 
 private:
-  std::shared_ptr<HeadlessWindowState> state_;
+  std::shared_ptr<THeadlessWindowState> state_;
 };
 
 } // namespace
 
-std::unique_ptr<NativeWindow> HeadlessBackend::CreateWindow(const TNativeWindowOptions& options) {
-  auto state = std::make_shared<HeadlessWindowState>();
+std::unique_ptr<TNativeWindow> THeadlessBackend::CreateWindow(const TNativeWindowOptions& options) {
+  auto state = std::make_shared<THeadlessWindowState>();
   state->Handle = options.Handle;
   state->Caption = options.Caption;
   state->ClientWidth = options.ClientWidth;
@@ -48,59 +48,44 @@ std::unique_ptr<NativeWindow> HeadlessBackend::CreateWindow(const TNativeWindowO
   state->Resizable = options.Resizable;
   state->Maximizable = options.Maximizable;
   state->Minimizable = options.Minimizable;
-  windows.push_back(state);
-  return std::make_unique<HeadlessWindow>(state);
+  windows_.push_back(state);
+  return std::make_unique<THeadlessWindow>(state);
 }
 
-void HeadlessBackend::PumpEvents() {
-  ++pumps;
-  while (!injected_.empty()) {
-    auto script = std::move(injected_.front());
-    injected_.pop_front();
-    script();
-  }
-  if (onPump)
-    onPump();
+void THeadlessBackend::PumpEvents() {
+  if (OnPump)
+    OnPump();
 }
 
-void HeadlessBackend::WaitEvents() {
-  if (injected_.empty() && !onPump && !HasPendingMessage())
+void THeadlessBackend::WaitEvents() {
+  if (!OnPump && !EventQueue().HasPending())
     throw ENotSupported("headless: no input is scripted, the program would wait forever");
   PumpEvents();
 }
 
-void HeadlessBackend::ShowMessageBox(const std::string& text, const std::string& caption,
-                                     TBoxIcon icon) {
-  boxes.push_back(HeadlessBox{text, caption, icon});
-  if (onMessageBox)
-    onMessageBox(boxes.back());
+void THeadlessBackend::ShowMessageBox(const std::string& text, const std::string& caption,
+                                      TBoxIcon icon) {
+  Boxes.push_back(THeadlessBox{text, caption, icon});
+  if (OnMessageBox)
+    OnMessageBox(Boxes.back());
 }
 
-std::uint32_t HeadlessBackend::ClockMilliseconds() {
-  const std::uint32_t now = clock;
-  clock += clockStep;
+std::uint32_t THeadlessBackend::ClockMilliseconds() {
+  const std::uint32_t now = Clock;
+  Clock += ClockStep;
   return now;
 }
 
-void HeadlessBackend::InjectMouseDown(HWND window, std::uint32_t msg, std::int32_t x,
-                                      std::int32_t y, WPARAM keys) {
-  Inject([=] { PostMessageA(window, msg, keys, MakeMouseLParam(x, y)); });
-}
-
-void HeadlessBackend::InjectClose(HWND window) {
-  Inject([=] { PostMessageA(window, WM_CLOSE, 0, 0); });
-}
-
-const HeadlessWindowState* HeadlessBackend::Window(HWND handle) const {
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+const THeadlessWindowState* THeadlessBackend::Window(HWND handle) const {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
     if ((*it)->Handle == handle)
       return it->get();
   return nullptr;
 }
 
-HeadlessBackend& InstallHeadlessBackend() {
-  auto backend = std::make_unique<HeadlessBackend>();
-  HeadlessBackend& reference = *backend;
+THeadlessBackend& InstallHeadlessBackend() {
+  auto backend = std::make_unique<THeadlessBackend>();
+  THeadlessBackend& reference = *backend;
   SetBackend(std::move(backend));
   return reference;
 }
