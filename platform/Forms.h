@@ -61,7 +61,7 @@ struct TFormLayout {
   std::int32_t ClientWidth = 0, ClientHeight = 0;
   TColor Color = clBtnFace;
   TFont Font; // inert: kept as the description gives it, but nothing on a form draws text
-  bool Scaled = true;
+  bool Scaled = true; // inert: this layer never rescales a layout for the display
   const TIconPicture* Icon = nullptr;
   std::vector<TControlLayout> Controls;
 };

@@ -41,8 +41,8 @@ class TBitmap;
 class TCanvas {
 public:
   TPen Pen;
-  TFont Font;
-  TBrush Brush;
+  TFont Font; // inert: kept for the controls that carry one, but nothing draws text
+  TBrush Brush; // inert: kept as the program sets it, but nothing fills with it
 
   // A canvas drawing on the whole of `target`.
   explicit TCanvas(TBitmap& target);

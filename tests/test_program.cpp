@@ -80,6 +80,10 @@ TEST_F(ProgramTest, StartsWithOneFrameTaskThenDrawsSpriteAndTendrilsUntilClosed)
       EXPECT_EQ(window->Caption, "ポルミナ");
       EXPECT_EQ(window->ClientWidth, 400);
       EXPECT_EQ(window->ClientHeight, 256);
+      // A single fixed frame with a minimise button and no maximise button.
+      EXPECT_FALSE(window->Resizable);
+      EXPECT_FALSE(window->Maximizable);
+      EXPECT_TRUE(window->Minimizable);
       EXPECT_TRUE(window->HasIcon);
       EXPECT_EQ(FormMain->PageMain->Width(), 400);
       EXPECT_TRUE(FormMain->PageMain->Visible());

@@ -11,7 +11,6 @@ class THeadlessWindow : public TNativeWindow {
 public:
   explicit THeadlessWindow(std::shared_ptr<THeadlessWindowState> state)
       : state_(std::move(state)) {}
-  ~THeadlessWindow() override { state_->Destroyed = true; }
   void SetClientSize(std::int32_t width, std::int32_t height) override {
     state_->ClientWidth = width;
     state_->ClientHeight = height;
@@ -24,8 +23,6 @@ public:
   void Show() override { state_->Shown = true; }
   void Present(const TBitmap& surface) override {
     ++state_->PresentCount;
-    state_->SurfaceWidth = surface.Width();
-    state_->SurfaceHeight = surface.Height();
     const auto rowBytes = static_cast<std::size_t>(surface.Width()) * 3;
     state_->LastPresented.resize(rowBytes * static_cast<std::size_t>(surface.Height()));
     for (std::int32_t y = 0; y < surface.Height(); ++y)

@@ -29,9 +29,7 @@ struct THeadlessWindowState {
   bool Shown = false;
   bool HasIcon = false;
   int PresentCount = 0;
-  std::int32_t SurfaceWidth = 0, SurfaceHeight = 0;
   std::vector<std::uint8_t> LastPresented; // 24-bit rows of the last presented surface
-  bool Destroyed = false;
 };
 
 // A message box the program showed.
