@@ -36,7 +36,7 @@ struct TSegment {
 using TFrameSegments = std::vector<TSegment>;
 
 void UseFixedSeed() {
-  SetRandomSource(std::make_unique<PcgRandomSource>(kSeed));
+  SetRandomSource(std::make_unique<TPcgRandomSource>(kSeed));
 }
 
 // The tendrils of one frame at the current level, drawn nowhere but noted down: the same draws

@@ -20,10 +20,10 @@ TForm* TEventQueue::Find(HWND handle) const {
   return nullptr;
 }
 
-bool TEventQueue::Post(HWND handle, TMessageBody body) {
+bool TEventQueue::Post(HWND handle, const TMessageBody& body) {
   if (Find(handle) == nullptr)
     return false;
-  messages_.push_back(TMessage{handle, std::move(body)});
+  messages_.push_back(TMessage{handle, body});
   return true;
 }
 
@@ -34,7 +34,7 @@ void TEventQueue::PostQuit(int exitCode) {
 bool TEventQueue::Take(TMessage& message) {
   if (messages_.empty())
     return false;
-  message = std::move(messages_.front());
+  message = messages_.front();
   messages_.pop_front();
   return true;
 }

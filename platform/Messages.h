@@ -91,7 +91,7 @@ public:
   TForm* Find(HWND handle) const;
 
   // Appends a message for a live window; false (nothing queued) when `handle` names none.
-  bool Post(HWND handle, TMessageBody body);
+  bool Post(HWND handle, const TMessageBody& body);
   // Appends WM_QUIT, addressed to no window.
   void PostQuit(int exitCode);
   // Takes the oldest message; false when the queue is empty.

@@ -10,8 +10,8 @@ std::unique_ptr<TBackend>& InstalledBackend() {
   return backend;
 }
 
-std::unique_ptr<RandomSource>& InstalledRandom() {
-  static std::unique_ptr<RandomSource> source = std::make_unique<PcgRandomSource>();
+std::unique_ptr<TRandomSource>& InstalledRandom() {
+  static std::unique_ptr<TRandomSource> source = std::make_unique<TPcgRandomSource>();
   return source;
 }
 
@@ -36,18 +36,18 @@ void MessageBeep(std::uint32_t) {
   CurrentBackend().Beep();
 }
 
-PcgRandomSource::PcgRandomSource(std::uint64_t seed) {
+TPcgRandomSource::TPcgRandomSource(std::uint64_t seed) {
   Seed(static_cast<std::uint32_t>(seed));
 }
 
-void PcgRandomSource::Seed(std::uint32_t seed) {
+void TPcgRandomSource::Seed(std::uint32_t seed) {
   state_ = 0;
   NextUint32();
   state_ += 0x853c49e6748fea9bULL + seed;
   NextUint32();
 }
 
-std::uint32_t PcgRandomSource::NextUint32() {
+std::uint32_t TPcgRandomSource::NextUint32() {
   const std::uint64_t old = state_;
   state_ = old * 6364136223846793005ULL + 1442695040888963407ULL;
   const auto xorshifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
@@ -55,7 +55,7 @@ std::uint32_t PcgRandomSource::NextUint32() {
   return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
 }
 
-std::int32_t PcgRandomSource::Next(std::int32_t n) {
+std::int32_t TPcgRandomSource::Next(std::int32_t n) {
   // Lemire's multiply-and-reject: exact uniformity without a division per draw.
   const auto range = static_cast<std::uint32_t>(n);
   std::uint64_t product = std::uint64_t{NextUint32()} * range;
@@ -80,6 +80,6 @@ std::int32_t Random(std::int32_t n) {
   return InstalledRandom()->Next(n);
 }
 
-void SetRandomSource(std::unique_ptr<RandomSource> source) {
-  InstalledRandom() = source ? std::move(source) : std::make_unique<PcgRandomSource>();
+void SetRandomSource(std::unique_ptr<TRandomSource> source) {
+  InstalledRandom() = source ? std::move(source) : std::make_unique<TPcgRandomSource>();
 }

@@ -183,12 +183,12 @@ TEST_F(ProgramTest, EveryPressOfAnyButtonRaisesTheLevelUpTo300) {
 TEST_F(ProgramTest, LevelSinksOnlyAboveTenAndDrawsNothingAtTen) {
   // A sprite without roots: a frame draws from the generator only for the decay.
   WriteBmp("dat/fiwa.bmp", SpritePicture{100, 200, RGBColor(0, 255, 0), {{{50, 50}, clBlack}}});
-  ScriptedRandomSource& random = InstallScriptedRandom({1, 0});
+  TScriptedRandomSource& random = InstallScriptedRandom({1, 0});
   std::vector<std::int32_t> levels;
   const int exitCode = RunScripted([&](int pump) {
     backend->Clock += 101; // a frame every pass
     if (pump == 4) {
-      EXPECT_TRUE(random.ranges.empty()); // three frames at level 10
+      EXPECT_TRUE(random.Ranges.empty()); // three frames at level 10
       DarkLevel = 11;
     }
     if (pump >= 5 && pump <= 8)
@@ -200,7 +200,7 @@ TEST_F(ProgramTest, LevelSinksOnlyAboveTenAndDrawsNothingAtTen) {
   // The frame of pass 4 draws 1 (stays at 11), the next draws 0 (sinks to 10), later frames
   // draw nothing.
   EXPECT_EQ(levels, (std::vector<std::int32_t>{11, 10, 10, 10}));
-  EXPECT_EQ(random.ranges, (std::vector<std::int32_t>{3, 3}));
+  EXPECT_EQ(random.Ranges, (std::vector<std::int32_t>{3, 3}));
 }
 
 TEST_F(ProgramTest, ClickOnAnAllBlackSceneShowsTheEndThenCloses) {

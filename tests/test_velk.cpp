@@ -26,10 +26,10 @@ TFormLayout TestLayout() {
 
 // What reached the paint box's mouse-down event.
 struct TPress {
-  TObject* Sender;
-  TMouseButton Button;
-  TShiftState Shift;
-  std::int32_t X, Y;
+  TObject* sender;
+  TMouseButton button;
+  TShiftState shift;
+  std::int32_t x, y;
 };
 
 // Records what reaches the window's message handler and the paint box's event.
@@ -131,14 +131,14 @@ TEST_F(VelkFormTest, PressReachesThePaintBoxUnderItWithButtonShiftAndBoxPosition
   EventQueue().Post(form.Handle(), TMouseDownMessage{TMouseButton::mbLeft, {}, 7, 20});
   application->ProcessMessages();
   ASSERT_EQ(form.presses.size(), 2u); // the last two fall just beside the box
-  EXPECT_EQ(form.presses[0].Sender, box);
-  EXPECT_EQ(form.presses[0].Button, TMouseButton::mbLeft);
-  EXPECT_EQ(form.presses[0].X, 0);
-  EXPECT_EQ(form.presses[0].Y, 0);
-  EXPECT_EQ(form.presses[1].Button, TMouseButton::mbRight);
-  EXPECT_EQ(form.presses[1].Shift, doubleRight);
-  EXPECT_EQ(form.presses[1].X, 224);
-  EXPECT_EQ(form.presses[1].Y, 232);
+  EXPECT_EQ(form.presses[0].sender, box);
+  EXPECT_EQ(form.presses[0].button, TMouseButton::mbLeft);
+  EXPECT_EQ(form.presses[0].x, 0);
+  EXPECT_EQ(form.presses[0].y, 0);
+  EXPECT_EQ(form.presses[1].button, TMouseButton::mbRight);
+  EXPECT_EQ(form.presses[1].shift, doubleRight);
+  EXPECT_EQ(form.presses[1].x, 224);
+  EXPECT_EQ(form.presses[1].y, 232);
 }
 
 TEST_F(VelkFormTest, ClosingTheMainFormEndsTheLoopAndAnyOtherFormRefuses) {
@@ -214,7 +214,7 @@ protected:
     PlatformFixture::TearDown();
   }
   // Runs RunLoop over these clock readings, one per pass, then terminates.
-  void RunPasses(std::vector<std::uint32_t> readings) {
+  void RunPasses(const std::vector<std::uint32_t>& readings) {
     // The loop is entered directly here, so the start message the scheduler queued must go.
     TMessage queued;
     while (EventQueue().Take(queued)) {

@@ -21,8 +21,8 @@ TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev libcairo2-dev
   # the real window under an X server, driven and photographed from outside
   xvfb xdotool x11-utils imagemagick
-  # fuzzers, the second compiler
-  clang-14 libclang-rt-14-dev
+  # fuzzers, the second compiler, and the linter
+  clang-14 libclang-rt-14-dev clang-tidy-14
   # the Debian package: build, dependency scan, validation
   desktop-file-utils dpkg-dev file
   # the benchmark plot

@@ -140,7 +140,7 @@ double BlackFraction() {
 }
 
 void Reseed(std::uint32_t seed) {
-  SetRandomSource(std::make_unique<PcgRandomSource>(seed));
+  SetRandomSource(std::make_unique<TPcgRandomSource>(seed));
 }
 
 void ReportLevels(const TOptions& options) {
@@ -185,7 +185,7 @@ private:
 
   double period_;
   TClickTiming timing_;
-  PcgRandomSource source_;
+  TPcgRandomSource source_;
   double next_ = 0;
 };
 

@@ -87,27 +87,27 @@ private:
 THeadlessBackend& InstallHeadlessBackend();
 
 // A random source that answers from a script and records every range asked for.
-class ScriptedRandomSource : public RandomSource {
+class TScriptedRandomSource : public TRandomSource {
 public:
   // Values are answered in order; once they run out, a fixed-seed generator answers
   // when `fallback` is set, otherwise Next raises ENotSupported.
-  enum class WhenExhausted { Fail, UseGenerator };
-  explicit ScriptedRandomSource(std::deque<std::int32_t> values,
-                                WhenExhausted whenExhausted = WhenExhausted::Fail);
+  enum class TWhenExhausted { Fail, UseGenerator };
+  explicit TScriptedRandomSource(std::deque<std::int32_t> values,
+                                TWhenExhausted whenExhausted = TWhenExhausted::Fail);
   void Seed(std::uint32_t seed) override;
   // Raises ERangeError when the scripted value is not below n.
   std::int32_t Next(std::int32_t n) override;
 
-  std::deque<std::int32_t> values;
-  std::vector<std::int32_t> ranges; // every n asked for, in order
-  std::vector<std::uint32_t> seeds;
+  std::deque<std::int32_t> Values;
+  std::vector<std::int32_t> Ranges; // every n asked for, in order
+  std::vector<std::uint32_t> Seeds;
 
 private:
-  WhenExhausted whenExhausted_;
-  PcgRandomSource generator_{12345};
+  TWhenExhausted whenExhausted_;
+  TPcgRandomSource generator_{12345};
 };
 
-// Installs a ScriptedRandomSource as the process-wide generator and returns it.
-ScriptedRandomSource& InstallScriptedRandom(
+// Installs a TScriptedRandomSource as the process-wide generator and returns it.
+TScriptedRandomSource& InstallScriptedRandom(
     std::deque<std::int32_t> values,
-    ScriptedRandomSource::WhenExhausted whenExhausted = ScriptedRandomSource::WhenExhausted::Fail);
+    TScriptedRandomSource::TWhenExhausted whenExhausted = TScriptedRandomSource::TWhenExhausted::Fail);
