@@ -187,14 +187,19 @@ TEST_F(VelkFormTest, LoopStartsOnlyFromTheMessageLoopAndOnlyOnce) {
   EXPECT_EQ(loopRuns, 1);
 }
 
-TEST_F(VelkFormTest, DestroyedWindowNeverRunsItsQueuedLoop) {
+TEST_F(VelkFormTest, DestroyedWindowNeverRunsItsQueuedLoopAndTakesNoMorePosts) {
   loopRuns = 0;
+  HWND handle = 0;
   {
     TestForm form(*application);
     form.SetLoopProc(CountingLoop);
+    handle = form.Handle();
   }
   application->ProcessMessages();
   EXPECT_EQ(loopRuns, 0);
+  EXPECT_FALSE(PostMessageA(handle, WM_STARTLOOP, 0, 0));
+  EXPECT_FALSE(EventQueue().Post(handle, TCloseMessage{}));
+  EXPECT_FALSE(EventQueue().HasPending());
 }
 
 // Scheduler tests drive RunLoop pass by pass: each pass pumps once, so the pump sets the clock
