@@ -69,7 +69,7 @@ struct TSegment {
 using TFrameSegments = std::vector<TSegment>;
 
 void UseFixedSeed() {
-  SetRandomSource(std::make_unique<PcgRandomSource>(kSeed));
+  SetRandomSource(std::make_unique<TPcgRandomSource>(kSeed));
 }
 
 // Notes down the walk's lines instead of drawing them.
@@ -584,7 +584,7 @@ int main(int argc, char** argv) {
   auto application = std::make_unique<TApplication>();
   Application = application.get();
   Application->CreateForm(FormMain);
-  FormMain->Show(TShowState::Normal);
+  FormMain->Show();
   if (!RecordingMatchesTheScene()) {
     std::fprintf(stderr, "porumina-bench: recorded segments do not reproduce SceneTick\n");
     return 1;

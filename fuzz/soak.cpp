@@ -55,10 +55,10 @@ TSoakReport Soak(long wantedFrames) {
   int presentsBeforeLoop = -1;
   long pass = 0;
   long pumps = 0;
-  HeadlessBackend* backend = nullptr;
+  THeadlessBackend* backend = nullptr;
   const auto onPump = [&] {
     const HWND handle = FormMain->Handle();
-    const HeadlessWindowState* window = backend->Window(handle);
+    const THeadlessWindowState* window = backend->Window(handle);
     // Every frame presents the scene once; showing the window did so too.
     if (presentsBeforeLoop < 0)
       presentsBeforeLoop = window->PresentCount;
@@ -72,29 +72,33 @@ TSoakReport Soak(long wantedFrames) {
     // Two passes per frame at most; more means frames stopped coming, so stop rather than spin.
     if (report.frames >= wantedFrames || ++pumps > 2 * wantedFrames + 100) {
       report.rssAtLastFrame = ResidentKilobytes();
-      PostMessageA(handle, WM_CLOSE, 0, 0);
+      EventQueue().Post(handle, TCloseMessage{});
       return;
     }
     DarkLevel = kTopLevel; // the frames let it sink; the soak holds it at the top
-    backend->clock += kMillisecondsPerPass;
+    backend->Clock += kMillisecondsPerPass;
     // A click on an all-black scene ends the program; the soak runs on instead.
     if (report.frames > 0 && IsWorldDark()) {
       ++report.darkFrames;
       return;
     }
     ++pass;
-    const std::uint32_t buttons[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN,
-                                     WM_LBUTTONDBLCLK};
-    const auto x = static_cast<std::int32_t>(pass * 37 % 400);
-    const auto y = static_cast<std::int32_t>(pass * 53 % 256);
-    PostMessageA(handle, buttons[pass % 4], 0, MakeMouseLParam(x, y));
+    const TMouseDownMessage presses[] = {
+        {TMouseButton::mbLeft, TShiftFlag::ssLeft},
+        {TMouseButton::mbRight, TShiftFlag::ssRight},
+        {TMouseButton::mbMiddle, TShiftFlag::ssMiddle},
+        {TMouseButton::mbLeft, TShiftState(TShiftFlag::ssLeft) | TShiftFlag::ssDouble}};
+    TMouseDownMessage press = presses[pass % 4];
+    press.X = static_cast<std::int32_t>(pass * 37 % 400);
+    press.Y = static_cast<std::int32_t>(pass * 53 % 256);
+    EventQueue().Post(handle, press);
     ++report.clicks;
   };
   report.exitCode = RunProgram(
       [&] {
-        auto made = std::make_unique<HeadlessBackend>();
+        auto made = std::make_unique<THeadlessBackend>();
         backend = made.get();
-        backend->onPump = onPump;
+        backend->OnPump = onPump;
         return made;
       },
       ProgramBody);

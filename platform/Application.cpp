@@ -1,7 +1,8 @@
 #include "Application.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <variant>
 
 #include "Errors.h"
 
@@ -16,27 +17,11 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {}
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
-  if (mainForm_ == nullptr)
+  if (mainForm_ == nullptr) {
     mainForm_ = form.get();
+    mainForm_->MarkAsMainForm();
+  }
   forms_.push_back(std::move(form));
-}
-
-HWND TApplication::RegisterForm(TForm& form) {
-  const HWND handle = nextHandle_++;
-  handles_.emplace_back(handle, &form);
-  return handle;
-}
-
-void TApplication::UnregisterForm(HWND handle) {
-  std::erase_if(handles_, [handle](const auto& entry) { return entry.first == handle; });
-  DiscardMessagesFor(handle);
-}
-
-TForm* TApplication::FindForm(HWND handle) const {
-  for (const auto& [h, form] : handles_)
-    if (h == handle)
-      return form;
-  return nullptr;
 }
 
 void TApplication::DestroyForms() {
@@ -52,21 +37,23 @@ void TApplication::DestroyForms() {
 
 void TApplication::Run() {
   if (mainForm_ != nullptr)
-    mainForm_->Show(initialShowState_);
+    mainForm_->Show();
   while (!terminated_) {
     ProcessMessages();
     if (terminated_)
       break;
-    if (!HasPendingMessage())
+    if (!EventQueue().HasPending())
       CurrentBackend().WaitEvents();
   }
 }
 
 void TApplication::ProcessMessages() {
   CurrentBackend().PumpEvents();
+  TEventQueue& queue = EventQueue();
   TMessage message;
-  while (TakeMessage(message)) {
-    if (message.Msg == WM_QUIT) {
+  while (queue.Take(message)) {
+    if (const auto* posted = std::get_if<TPostedMessage>(&message.Body);
+        posted != nullptr && posted->Msg == WM_QUIT) {
       terminated_ = true;
       continue;
     }
@@ -75,7 +62,7 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::DispatchOne(TMessage& message) {
-  TForm* form = FindForm(message.Handle);
+  TForm* form = EventQueue().Find(message.Handle);
   if (form == nullptr)
     return;
   try {
@@ -91,12 +78,15 @@ void TApplication::Terminate() {
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption,
                              std::uint32_t flags) {
+  if ((flags & ~MB_ICONSTOP) != 0)
+    throw ENotSupported("メッセージ ボックスのスタイル " + std::to_string(flags) +
+                        " は表示できません (MB_OK と MB_ICONSTOP だけです)");
   const TBoxIcon icon = (flags & MB_ICONSTOP) != 0 ? TBoxIcon::Stop : TBoxIcon::None;
   CurrentBackend().ShowMessageBox(text, caption, icon);
   // While a modal box is open the program's windows take no input. Presses that were already
   // queued for them belong to that time too: without this, the clicks queued behind the one that
   // ended the game would each show the end message again.
-  DiscardInputMessages();
+  EventQueue().DiscardInput();
   return IDOK;
 }
 
@@ -104,7 +94,7 @@ void TApplication::HandleException(const std::exception& error) {
   MessageBox(error.what(), title_, MB_OK | MB_ICONSTOP);
 }
 
-int RunProgram(const std::function<std::unique_ptr<Backend>()>& makeBackend,
+int RunProgram(const std::function<std::unique_ptr<TBackend>()>& makeBackend,
                const std::function<void()>& body) {
   try {
     SetBackend(makeBackend());

@@ -11,12 +11,12 @@
 #include "Backend.h"
 #include "Forms.h"
 
-// MessageBox styles.
+// MessageBox styles: the ones the boxes of this layer can show.
 constexpr std::uint32_t MB_OK = 0x00000000;
 constexpr std::uint32_t MB_ICONSTOP = 0x00000010;
 constexpr int IDOK = 1;
 
-class TApplication : public TObject {
+class TApplication : public TComponent {
 public:
   TApplication();
   ~TApplication() override;
@@ -44,23 +44,15 @@ public:
   void Terminate();
   // True once message processing has taken WM_QUIT.
   bool Terminated() const { return terminated_; }
-  // Shows a modal box and returns IDOK when it is closed; input queued meanwhile is dropped.
+  // Shows a modal box with an OK button, and the stop icon when `flags` has MB_ICONSTOP, and
+  // returns IDOK when it is closed; input queued meanwhile is dropped. Any other style (more
+  // buttons, another icon, default-button or modality flags) raises ENotSupported unshown.
   int MessageBox(const std::string& text, const std::string& caption, std::uint32_t flags);
   // Reports an error that escaped a message handler: its text under the title, stop icon.
   void HandleException(const std::exception& error);
 
-  TForm* MainForm() const { return mainForm_; }
-  // The live form with that handle, or null.
-  TForm* FindForm(HWND handle) const;
   // Destroys every form, the main form last.
   void DestroyForms();
-  // How the main form is first shown (the state the process was started in).
-  void SetInitialShowState(TShowState state) { initialShowState_ = state; }
-
-  // Registers a form's handle so messages reach it.
-  HWND RegisterForm(TForm& form);
-  // Forgets a form's handle; queued messages for it are dropped.
-  void UnregisterForm(HWND handle);
 
 private:
   void AdoptForm(std::unique_ptr<TForm> form);
@@ -70,9 +62,6 @@ private:
   bool terminated_ = false;
   TForm* mainForm_ = nullptr;
   std::vector<std::unique_ptr<TForm>> forms_;
-  std::vector<std::pair<HWND, TForm*>> handles_;
-  HWND nextHandle_ = 1;
-  TShowState initialShowState_ = TShowState::Normal;
 };
 
 // The one application object while a program runs (null otherwise).
@@ -81,5 +70,5 @@ extern TApplication* Application;
 // Runs a program: makes the backend and the application, runs `body`, and destroys the forms.
 // A backend that cannot start prints its reason to stderr; an error escaping `body` is shown in
 // the unhandled-error box. Returns the exit code: 0 normally, 1 after either failure.
-int RunProgram(const std::function<std::unique_ptr<Backend>()>& makeBackend,
+int RunProgram(const std::function<std::unique_ptr<TBackend>()>& makeBackend,
                const std::function<void()>& body);

@@ -12,9 +12,6 @@
 // Icon shown on a message box.
 enum class TBoxIcon { None, Stop };
 
-// Where a window goes when first shown.
-enum class TShowState { Normal, Minimized, Maximized };
-
 // Frame drawn around a window's client area.
 struct TFrameExtents {
   std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -32,11 +29,9 @@ struct TNativeWindowOptions {
 };
 
 // A top-level window of the window system.
-class NativeWindow {
+class TNativeWindow {
 public:
-  virtual ~NativeWindow() = default;
-  // Sets the caption bar text (UTF-8).
-  virtual void SetCaption(const std::string& caption) = 0;
+  virtual ~TNativeWindow() = default;
   // Sets the client area size in pixels.
   virtual void SetClientSize(std::int32_t width, std::int32_t height) = 0;
   // Sets the outer frame's top-left corner in screen pixels.
@@ -44,22 +39,22 @@ public:
   // Sets the window icon from a 24-bit picture; pixels of colour `transparent` are see-through.
   virtual void SetIcon(const TBitmap& picture, TColor transparent) = 0;
   // Maps the window on screen.
-  virtual void Show(TShowState state) = 0;
+  virtual void Show() = 0;
   // Shows `surface` (24-bit, client-sized) as the client area's content.
   virtual void Present(const TBitmap& surface) = 0;
 };
 
-class Backend {
+class TBackend {
 public:
-  virtual ~Backend() = default;
+  virtual ~TBackend() = default;
   // Width and height of the primary display in pixels.
   virtual std::int32_t ScreenWidth() = 0;
   virtual std::int32_t ScreenHeight() = 0;
   // The frame the window system draws around a window's client area.
   virtual TFrameExtents FrameExtents() = 0;
-  // Makes a native window; its input is posted as messages to options.Handle.
-  virtual std::unique_ptr<NativeWindow> CreateWindow(const TNativeWindowOptions& options) = 0;
-  // Turns pending window-system events into posted messages and returns at once.
+  // Makes a native window; its input is posted to EventQueue() as messages for options.Handle.
+  virtual std::unique_ptr<TNativeWindow> CreateWindow(const TNativeWindowOptions& options) = 0;
+  // Turns pending window-system events into messages on EventQueue() and returns at once.
   virtual void PumpEvents() = 0;
   // Blocks until the window system has an event (or a message is posted), then pumps it.
   virtual void WaitEvents() = 0;
@@ -75,8 +70,6 @@ public:
 };
 
 // Installs the process's backend; the previous one is destroyed. Null uninstalls.
-void SetBackend(std::unique_ptr<Backend> backend);
+void SetBackend(std::unique_ptr<TBackend> backend);
 // The installed backend; raises ENotSupported when none is installed.
-Backend& CurrentBackend();
-// True when a backend is installed.
-bool HasBackend();
+TBackend& CurrentBackend();

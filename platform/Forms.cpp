@@ -1,8 +1,8 @@
 #include "Forms.h"
 
 #include <algorithm>
-
-#include "Application.h"
+#include <type_traits>
+#include <variant>
 
 TScreen Screen;
 
@@ -13,24 +13,6 @@ std::int32_t TScreen::Width() const {
 std::int32_t TScreen::Height() const {
   return CurrentBackend().ScreenHeight();
 }
-
-namespace {
-
-TRect Intersect(const TRect& a, const TRect& b) {
-  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-          std::min(a.Bottom, b.Bottom)};
-  if (r.Right < r.Left)
-    r.Right = r.Left;
-  if (r.Bottom < r.Top)
-    r.Bottom = r.Top;
-  return r;
-}
-
-bool Contains(const TRect& r, std::int32_t x, std::int32_t y) {
-  return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
-}
-
-} // namespace
 
 TControl::TControl(TForm& form, TControl* parent, std::string name)
     : form_(&form), parent_(parent), name_(std::move(name)) {}
@@ -75,8 +57,7 @@ TCanvas& TPaintBox::Canvas() {
   return *canvas_;
 }
 
-TForm::TForm(TApplication& owner, const TFormLayout& layout, const TEventTable& events)
-    : owner_(&owner) {
+TForm::TForm(TComponent&, const TFormLayout& layout, const TEventTable& events) {
   left_ = layout.Left;
   top_ = layout.Top;
   caption_ = layout.Caption;
@@ -120,12 +101,12 @@ TForm::TForm(TApplication& owner, const TFormLayout& layout, const TEventTable& 
 
 TForm::~TForm() {
   if (handle_ != 0)
-    owner_->UnregisterForm(handle_);
+    EventQueue().Unregister(handle_);
 }
 
 HWND TForm::Handle() {
   if (native_ == nullptr) {
-    handle_ = owner_->RegisterForm(*this);
+    handle_ = EventQueue().Register(*this);
     TNativeWindowOptions options;
     options.Handle = handle_;
     options.Caption = caption_;
@@ -186,21 +167,23 @@ void TForm::SetTop(std::int32_t value) {
     native_->SetPosition(left_, top_);
 }
 
-void TForm::Show(TShowState state) {
+void TForm::Show() {
   Handle();
   shown_ = true;
-  native_->Show(state);
+  native_->Show();
   Present();
 }
 
 void TForm::Close() {
-  if (owner_->MainForm() == this)
-    owner_->Terminate();
+  if (!isMainForm_)
+    throw ENotSupported("メイン フォーム以外のフォームは閉じられません");
+  PostQuitMessage(0);
 }
 
 void TForm::Dispatch(TMessage& message) {
-  if (IsKeyboardMessage(message.Msg) && IsKeyWithheld(message))
-    return;
+  if (const auto* key = std::get_if<TKeyMessage>(&message.Body))
+    if (IsKeyWithheld(*key))
+      return;
   WndProc(message);
 }
 
@@ -208,82 +191,45 @@ void TForm::WndProc(TMessage& message) {
   DefaultHandler(message);
 }
 
-bool TForm::IsKeyWithheld(const TMessage&) {
+bool TForm::IsKeyWithheld(const TKeyMessage&) {
   return false;
 }
 
 void TForm::DefaultHandler(TMessage& message) {
-  switch (message.Msg) {
-  case WM_PAINT:
-    PaintControls();
-    Present();
-    break;
-  case WM_CLOSE:
-    Close();
-    break;
-  case WM_LBUTTONDOWN:
-  case WM_LBUTTONDBLCLK:
-  case WM_RBUTTONDOWN:
-  case WM_RBUTTONDBLCLK:
-  case WM_MBUTTONDOWN:
-  case WM_MBUTTONDBLCLK:
-    MouseDown(message);
-    break;
-  default:
-    break;
-  }
+  std::visit(
+      [this](const auto& body) {
+        using TBody = std::decay_t<decltype(body)>;
+        if constexpr (std::is_same_v<TBody, TPaintMessage>) {
+          PaintControls();
+          Present();
+        } else if constexpr (std::is_same_v<TBody, TCloseMessage>) {
+          Close();
+        } else if constexpr (std::is_same_v<TBody, TMouseDownMessage>) {
+          MouseDown(body);
+        }
+      },
+      message.Body);
 }
 
-void TForm::MouseDown(const TMessage& message) {
-  const std::int32_t x = MouseX(message.LParam);
-  const std::int32_t y = MouseY(message.LParam);
+void TForm::MouseDown(const TMouseDownMessage& press) {
   // The control drawn last lies on top, so it is asked first.
   TControl* hit = nullptr;
   for (auto it = controls_.rbegin(); it != controls_.rend() && hit == nullptr; ++it)
-    if (Contains((*it)->VisibleBounds(), x, y))
+    if (Contains((*it)->VisibleBounds(), press.X, press.Y))
       hit = it->get();
   auto* box = dynamic_cast<TPaintBox*>(hit);
   if (box == nullptr || !box->OnMouseDown)
     return;
-  TMouseButton button = TMouseButton::mbLeft;
-  if (message.Msg == WM_RBUTTONDOWN || message.Msg == WM_RBUTTONDBLCLK)
-    button = TMouseButton::mbRight;
-  else if (message.Msg == WM_MBUTTONDOWN || message.Msg == WM_MBUTTONDBLCLK)
-    button = TMouseButton::mbMiddle;
-  TShiftState shift;
-  const WPARAM keys = message.WParam;
-  if (keys & MK_SHIFT)
-    shift = shift | TShiftFlag::ssShift;
-  if (keys & MK_CONTROL)
-    shift = shift | TShiftFlag::ssCtrl;
-  if (keys & MK_ALT)
-    shift = shift | TShiftFlag::ssAlt;
-  if (keys & MK_LBUTTON)
-    shift = shift | TShiftFlag::ssLeft;
-  if (keys & MK_RBUTTON)
-    shift = shift | TShiftFlag::ssRight;
-  if (keys & MK_MBUTTON)
-    shift = shift | TShiftFlag::ssMiddle;
-  if (message.Msg == WM_LBUTTONDBLCLK || message.Msg == WM_RBUTTONDBLCLK ||
-      message.Msg == WM_MBUTTONDBLCLK)
-    shift = shift | TShiftFlag::ssDouble;
   const TRect bounds = box->ClientBounds();
-  box->OnMouseDown(box, button, shift, x - bounds.Left, y - bounds.Top);
+  box->OnMouseDown(box, press.Button, press.Shift, press.X - bounds.Left, press.Y - bounds.Top);
 }
 
 void TForm::PaintControls() {
   auto fill = [this](const TRect& r, TColor color) {
-    const auto blue = static_cast<std::uint8_t>((color >> 16) & 0xFF);
-    const auto green = static_cast<std::uint8_t>((color >> 8) & 0xFF);
-    const auto red = static_cast<std::uint8_t>(color & 0xFF);
     for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
       std::uint8_t* row = surface_.ScanLine(y);
-      for (std::int32_t x = r.Left; x < r.Right; ++x) {
-        std::uint8_t* pixel = row + std::size_t{3} * static_cast<std::size_t>(x);
-        pixel[0] = blue;
-        pixel[1] = green;
-        pixel[2] = red;
-      }
+      for (std::int32_t x = r.Left; x < r.Right; ++x)
+        StoreColor(row + std::size_t{3} * static_cast<std::size_t>(x), color);
     }
   };
   fill(TRect{0, 0, surface_.Width(), surface_.Height()}, color_);
@@ -313,10 +259,7 @@ void PaintIcon(const TIconPicture& icon, TBitmap& picture) {
       for (const auto& [paletteKey, value] : icon.Palette)
         if (paletteKey == key && key != icon.TransparentKey)
           color = value;
-      std::uint8_t* pixel = row + std::size_t{3} * static_cast<std::size_t>(x);
-      pixel[0] = static_cast<std::uint8_t>((color >> 16) & 0xFF);
-      pixel[1] = static_cast<std::uint8_t>((color >> 8) & 0xFF);
-      pixel[2] = static_cast<std::uint8_t>(color & 0xFF);
+      StoreColor(row + std::size_t{3} * static_cast<std::size_t>(x), color);
     }
   }
 }

@@ -12,28 +12,14 @@
 #include "Graphics.h"
 #include "Messages.h"
 
-class TApplication;
-
 // Root of the layer's objects; event handlers receive their sender as one.
 class TObject {
 public:
   virtual ~TObject() = default;
 };
 
-enum class TMouseButton { mbLeft, mbRight, mbMiddle };
-
-enum class TShiftFlag : std::uint8_t {
-  ssShift = 1,
-  ssAlt = 2,
-  ssCtrl = 4,
-  ssLeft = 8,
-  ssRight = 16,
-  ssMiddle = 32,
-  ssDouble = 64
-};
-
-// The modifier keys and buttons held during an input event.
-using TShiftState = TFlagSet<TShiftFlag>;
+// An object that owns others: the application owns its forms.
+class TComponent : public TObject {};
 
 using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift,
                                        std::int32_t x, std::int32_t y)>;
@@ -74,8 +60,8 @@ struct TFormLayout {
   std::string Caption;
   std::int32_t ClientWidth = 0, ClientHeight = 0;
   TColor Color = clBtnFace;
-  TFont Font;
-  bool Scaled = true;
+  TFont Font; // inert: kept as the description gives it, but nothing on a form draws text
+  bool Scaled = true; // inert: this layer never rescales a layout for the display
   const TIconPicture* Icon = nullptr;
   std::vector<TControlLayout> Controls;
 };
@@ -154,16 +140,17 @@ extern TScreen Screen;
 class TForm : public TObject {
 public:
   // Builds the window and its controls from `layout`, binding handlers named there from `events`;
-  // a handler named in the description but missing from `events` raises ENotSupported.
-  TForm(TApplication& owner, const TFormLayout& layout, const TEventTable& events);
+  // a handler named in the description but missing from `events` raises ENotSupported. The
+  // owner frees the form; the form itself needs nothing of it.
+  TForm(TComponent& owner, const TFormLayout& layout, const TEventTable& events);
   ~TForm() override;
   TForm(const TForm&) = delete;
   TForm& operator=(const TForm&) = delete;
 
   // The window's handle; the native window is made on first use.
   HWND Handle();
-  // True once the native window exists.
-  bool HandleAllocated() const { return native_ != nullptr; }
+  // Marks this form as its application's main form: closing it ends the message loop.
+  void MarkAsMainForm() { isMainForm_ = true; }
 
   std::int32_t ClientWidth() const { return clientWidth_; }
   std::int32_t ClientHeight() const { return clientHeight_; }
@@ -178,11 +165,6 @@ public:
   // Moves the outer frame's top-left corner.
   void SetLeft(std::int32_t value);
   void SetTop(std::int32_t value);
-  const std::string& Caption() const { return caption_; }
-  TBorderStyle BorderStyle() const { return borderStyle_; }
-  TBorderIcons BorderIcons() const { return borderIcons_; }
-  TColor Color() const { return color_; }
-  bool Showing() const { return shown_; }
 
   // The control of that name and type from the description; raises ENotSupported otherwise.
   template <class T> T* FindControl(const std::string& name) const {
@@ -194,16 +176,18 @@ public:
   }
 
   // Shows the window (making the native window if needed).
-  void Show(TShowState state);
-  // Asks the window to close, as its close button does.
+  void Show();
+  // Asks the window to close, as its close button does: for the main form, posts WM_QUIT.
+  // Raises ENotSupported for any other form (no backend can hide a window yet).
   void Close();
 
-  // Delivers a message: keyboard messages go through the keyboard hook first.
+  // Delivers a message: key messages go through the keyboard hook first.
   void Dispatch(TMessage& message);
-  // The form's message handler; the base handles paint, close and mouse presses.
+  // The form's message handler; the base paints, closes and passes mouse presses to the paint
+  // box under them.
   virtual void WndProc(TMessage& message);
-  // Keyboard hook: true withholds a keyboard message from the form and its controls.
-  virtual bool IsKeyWithheld(const TMessage& message);
+  // Keyboard hook: true withholds a key message from the form and its controls.
+  virtual bool IsKeyWithheld(const TKeyMessage& key);
 
   // The client area's pixels as the window shows them.
   TBitmap& Surface() { return surface_; }
@@ -217,12 +201,12 @@ protected:
   void DefaultHandler(TMessage& message);
 
 private:
-  void MouseDown(const TMessage& message);
+  void MouseDown(const TMouseDownMessage& press);
   void ResizeSurface();
 
-  TApplication* owner_;
   HWND handle_ = 0;
-  std::unique_ptr<NativeWindow> native_;
+  bool isMainForm_ = false;
+  std::unique_ptr<TNativeWindow> native_;
   std::int32_t left_ = 0, top_ = 0;
   std::int32_t clientWidth_ = 0, clientHeight_ = 0;
   std::string caption_;

@@ -31,7 +31,7 @@ void CheckPictureSize(std::int32_t width, std::int32_t height) {
 }
 
 std::uint8_t GreyOf(TColor color) {
-  const int red = color & 0xFF, green = (color >> 8) & 0xFF, blue = (color >> 16) & 0xFF;
+  const int red = RedOf(color), green = GreenOf(color), blue = BlueOf(color);
   return static_cast<std::uint8_t>((red * 299 + green * 587 + blue * 114 + 500) / 1000);
 }
 
@@ -64,10 +64,7 @@ void WriteColor(TPixelFormat format, std::uint8_t* row, std::int64_t x, TColor c
   case TPixelFormat::pf24bit:
     break;
   }
-  std::uint8_t* p = row + 3 * x;
-  p[0] = static_cast<std::uint8_t>((color >> 16) & 0xFF);
-  p[1] = static_cast<std::uint8_t>((color >> 8) & 0xFF);
-  p[2] = static_cast<std::uint8_t>(color & 0xFF);
+  StoreColor(row + 3 * x, color);
 }
 
 // A white picture: all bits set is white in every format.
@@ -75,14 +72,6 @@ std::vector<std::uint8_t> WhitePixels(TPixelFormat format, std::int32_t width,
                                       std::int32_t height) {
   return std::vector<std::uint8_t>(static_cast<std::size_t>(RowBytes(format, width) * height),
                                    0xFF);
-}
-
-TRect Intersect(TRect a, TRect b) {
-  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-          std::min(a.Bottom, b.Bottom)};
-  r.Right = std::max(r.Right, r.Left);
-  r.Bottom = std::max(r.Bottom, r.Top);
-  return r;
 }
 
 void RequireTrueColour(const TBitmap& bitmap, const char* operation) {

@@ -9,33 +9,7 @@
 #include <vector>
 
 #include "FlagSet.h"
-
-// Colour value: red in bits 0-7, green in 8-15, blue in 16-23; 0 is black.
-using TColor = std::int32_t;
-
-constexpr TColor clBlack = 0x000000;
-constexpr TColor clWhite = 0xFFFFFF;
-constexpr TColor clBtnFace = 0xF0F0F0;
-// What Pixel() answers for a point outside the canvas.
-constexpr TColor clInvalid = -1;
-
-// Builds a colour value from its three components.
-constexpr TColor RGBColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  return static_cast<TColor>(red | (green << 8) | (blue << 16));
-}
-
-// Storage format of a bitmap's pixels. Rows are top-down and tightly packed:
-// pf24bit 3 bytes blue, green, red; pf8bit one grey level; pf1bit one bit, most significant first.
-enum class TPixelFormat { pf1bit, pf8bit, pf24bit };
-
-// Largest picture the platform will allocate, whatever a file claims: 16 megapixels (48 MB at
-// 24 bits) is far beyond any sprite, and a tiny run-length file can claim that many pixels.
-constexpr std::int32_t kMaxPictureSide = 32768;
-constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 24;
-
-struct TRect {
-  std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0; // Right and Bottom exclusive
-};
+#include "PixelTypes.h"
 
 enum class TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
@@ -69,8 +43,8 @@ class TInkMemo;
 class TCanvas {
 public:
   TPen Pen;
-  TFont Font;
-  TBrush Brush;
+  TFont Font; // inert: kept for the controls that carry one, but nothing draws text
+  TBrush Brush; // inert: kept as the program sets it, but nothing fills with it
 
   // A canvas drawing on the whole of `target`.
   explicit TCanvas(TBitmap& target);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Graphics.h"
+#include "PixelTypes.h"
 
 // A decoded picture: rows top-down, tightly packed, in Format (pf24bit: blue, green, red;
 // pf8bit: one grey level per pixel).

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Graphics.h"
+#include "PixelTypes.h"
 
 // What the wide pen has already inked in one picture, so that later lines skip it: per row a bit
 // for every pixel known to hold the ink colour, the longest run of such pixels found so far (one

@@ -1,47 +1,60 @@
 #include "Messages.h"
 
 #include <algorithm>
-#include <deque>
 
-#include "Application.h"
+HWND TEventQueue::Register(TForm& form) {
+  const HWND handle = nextHandle_++;
+  forms_.emplace_back(handle, &form);
+  return handle;
+}
 
-namespace {
+void TEventQueue::Unregister(HWND handle) {
+  std::erase_if(forms_, [handle](const auto& entry) { return entry.first == handle; });
+  std::erase_if(messages_, [handle](const TMessage& m) { return m.Handle == handle; });
+}
 
-// Windows keeps one queue per thread; so do we, which keeps a stray thread from
-// ever touching the user-interface queue.
-thread_local std::deque<TMessage> queue;
+TForm* TEventQueue::Find(HWND handle) const {
+  for (const auto& [h, form] : forms_)
+    if (h == handle)
+      return form;
+  return nullptr;
+}
 
-} // namespace
+bool TEventQueue::Post(HWND handle, const TMessageBody& body) {
+  if (Find(handle) == nullptr)
+    return false;
+  messages_.push_back(TMessage{handle, body});
+  return true;
+}
+
+void TEventQueue::PostQuit(int exitCode) {
+  messages_.push_back(TMessage{0, TPostedMessage{WM_QUIT, static_cast<WPARAM>(exitCode), 0}});
+}
+
+bool TEventQueue::Take(TMessage& message) {
+  if (messages_.empty())
+    return false;
+  message = messages_.front();
+  messages_.pop_front();
+  return true;
+}
+
+void TEventQueue::DiscardInput() {
+  std::erase_if(messages_, [](const TMessage& m) {
+    return std::holds_alternative<TMouseDownMessage>(m.Body) ||
+           std::holds_alternative<TKeyMessage>(m.Body);
+  });
+}
+
+TEventQueue& EventQueue() {
+  thread_local TEventQueue queue;
+  return queue;
+}
 
 bool PostMessageA(HWND handle, std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
-  if (Application == nullptr || Application->FindForm(handle) == nullptr)
-    return false;
-  queue.push_back(TMessage{handle, msg, wParam, lParam, 0});
-  return true;
+  return EventQueue().Post(handle, TPostedMessage{msg, wParam, lParam});
 }
 
 void PostQuitMessage(int exitCode) {
-  queue.push_back(TMessage{0, WM_QUIT, static_cast<WPARAM>(exitCode), 0, 0});
-}
-
-bool TakeMessage(TMessage& message) {
-  if (queue.empty())
-    return false;
-  message = queue.front();
-  queue.pop_front();
-  return true;
-}
-
-bool HasPendingMessage() {
-  return !queue.empty();
-}
-
-void DiscardMessagesFor(HWND handle) {
-  std::erase_if(queue, [handle](const TMessage& m) { return m.Handle == handle; });
-}
-
-void DiscardInputMessages() {
-  std::erase_if(queue, [](const TMessage& m) {
-    return IsKeyboardMessage(m.Msg) || (m.Msg >= WM_LBUTTONDOWN && m.Msg <= WM_MBUTTONDBLCLK);
-  });
+  EventQueue().PostQuit(exitCode);
 }

@@ -1,85 +1,117 @@
-// Window messages and the per-thread message queue.
+// Window messages: typed input events, the messages a program posts itself, and the event queue
+// that holds them together with the registry of live windows.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "FlagSet.h"
 
 // Identifies a form's native window within this process; 0 is no window.
 using HWND = std::uint32_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
-using LRESULT = std::intptr_t;
 
-// Message numbers, as the Windows API numbers them.
-constexpr std::uint32_t WM_PAINT = 0x000F;
-constexpr std::uint32_t WM_CLOSE = 0x0010;
+// Message numbers a program posts with PostMessageA, as the Windows API numbers them.
 constexpr std::uint32_t WM_QUIT = 0x0012;
-constexpr std::uint32_t WM_KEYDOWN = 0x0100;
-constexpr std::uint32_t WM_KEYUP = 0x0101;
-constexpr std::uint32_t WM_CHAR = 0x0102;
-constexpr std::uint32_t WM_DEADCHAR = 0x0103;
-constexpr std::uint32_t WM_SYSKEYDOWN = 0x0104;
-constexpr std::uint32_t WM_SYSKEYUP = 0x0105;
-constexpr std::uint32_t WM_SYSCHAR = 0x0106;
-constexpr std::uint32_t WM_SYSDEADCHAR = 0x0107;
-constexpr std::uint32_t WM_KEYLAST = 0x0108;
-constexpr std::uint32_t WM_KEYFIRST = WM_KEYDOWN;
-constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;
-constexpr std::uint32_t WM_LBUTTONDBLCLK = 0x0203;
-constexpr std::uint32_t WM_RBUTTONDOWN = 0x0204;
-constexpr std::uint32_t WM_RBUTTONDBLCLK = 0x0206;
-constexpr std::uint32_t WM_MBUTTONDOWN = 0x0207;
-constexpr std::uint32_t WM_MBUTTONDBLCLK = 0x0209;
 constexpr std::uint32_t WM_USER = 0x0400;
 
-// Modifier flags carried in wParam of mouse messages.
-constexpr WPARAM MK_LBUTTON = 0x0001;
-constexpr WPARAM MK_RBUTTON = 0x0002;
-constexpr WPARAM MK_SHIFT = 0x0004;
-constexpr WPARAM MK_CONTROL = 0x0008;
-constexpr WPARAM MK_MBUTTON = 0x0010;
-// Not a Windows flag: Alt is reported in wParam of mouse messages as well.
-constexpr WPARAM MK_ALT = 0x0100;
+// Key codes a backend reports for the keys the keyboard hook tells apart. Every other key may
+// carry any other code.
+constexpr std::uint32_t VK_MENU = 18; // Alt
+constexpr std::uint32_t VK_F10 = 121;
 
-// Virtual-key codes used by the layer.
-constexpr WPARAM VK_MENU = 18; // Alt
-constexpr WPARAM VK_F10 = 121;
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
-// Packs a client position into lParam as mouse messages carry it.
-constexpr LPARAM MakeMouseLParam(std::int32_t x, std::int32_t y) {
-  return static_cast<LPARAM>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) |
-                             static_cast<std::uint32_t>(x & 0xFFFF));
-}
-// Signed x of a mouse message's lParam.
-constexpr std::int32_t MouseX(LPARAM lParam) {
-  return static_cast<std::int16_t>(lParam & 0xFFFF);
-}
-// Signed y of a mouse message's lParam.
-constexpr std::int32_t MouseY(LPARAM lParam) {
-  return static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
-}
+enum class TShiftFlag : std::uint8_t {
+  ssShift = 1,
+  ssAlt = 2,
+  ssCtrl = 4,
+  ssLeft = 8,
+  ssRight = 16,
+  ssMiddle = 32,
+  ssDouble = 64
+};
 
-// True for the keyboard messages 256 to 264.
-constexpr bool IsKeyboardMessage(std::uint32_t msg) {
-  return msg >= WM_KEYFIRST && msg <= WM_KEYLAST;
-}
+// The modifier keys and buttons held during an input event.
+using TShiftState = TFlagSet<TShiftFlag>;
 
-struct TMessage {
-  HWND Handle = 0;
+// A message posted with PostMessageA or PostQuitMessage.
+struct TPostedMessage {
   std::uint32_t Msg = 0;
   WPARAM WParam = 0;
   LPARAM LParam = 0;
-  LRESULT Result = 0;
 };
 
-// Appends a message to this thread's queue; false when `handle` names no live window.
+// A mouse button going down at a client position. Shift holds the modifiers and the buttons
+// down (the pressed one included), and ssDouble for the second press of a double click.
+struct TMouseDownMessage {
+  TMouseButton Button = TMouseButton::mbLeft;
+  TShiftState Shift;
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+};
+
+enum class TKeyAction { Down, Up, Character };
+
+// A key going down or up (Code: VK_MENU, VK_F10 or some other code), or a typed character
+// (Code: its Unicode code point).
+struct TKeyMessage {
+  TKeyAction Action = TKeyAction::Down;
+  std::uint32_t Code = 0;
+};
+
+// The user asked to close the window (its close button or window menu).
+struct TCloseMessage {};
+
+// The window system uncovered the window: its content must be painted again.
+struct TPaintMessage {};
+
+using TMessageBody =
+    std::variant<TPostedMessage, TMouseDownMessage, TKeyMessage, TCloseMessage, TPaintMessage>;
+
+struct TMessage {
+  HWND Handle = 0;
+  TMessageBody Body;
+};
+
+class TForm;
+
+// The user-interface thread's queue of messages and the registry of the windows they go to.
+class TEventQueue {
+public:
+  // Gives `form` a handle, so messages can be posted to it.
+  HWND Register(TForm& form);
+  // Forgets a handle; the messages queued for it are dropped.
+  void Unregister(HWND handle);
+  // The live form with that handle, or null.
+  TForm* Find(HWND handle) const;
+
+  // Appends a message for a live window; false (nothing queued) when `handle` names none.
+  bool Post(HWND handle, const TMessageBody& body);
+  // Appends WM_QUIT, addressed to no window.
+  void PostQuit(int exitCode);
+  // Takes the oldest message; false when the queue is empty.
+  bool Take(TMessage& message);
+  // True when a message is queued.
+  bool HasPending() const { return !messages_.empty(); }
+  // Drops every queued mouse press and key message.
+  void DiscardInput();
+
+private:
+  std::deque<TMessage> messages_;
+  std::vector<std::pair<HWND, TForm*>> forms_;
+  HWND nextHandle_ = 1;
+};
+
+// This thread's queue. Windows keeps one per thread; so do we, which keeps a stray thread from
+// ever touching the user-interface queue.
+TEventQueue& EventQueue();
+
+// Posts a message numbered `msg` to a live window; false when `handle` names none.
 bool PostMessageA(HWND handle, std::uint32_t msg, WPARAM wParam, LPARAM lParam);
-// Appends WM_QUIT (with no window) to this thread's queue.
+// Posts WM_QUIT, which ends the message loop that takes it.
 void PostQuitMessage(int exitCode);
-// Takes the oldest message of this thread's queue; false when it is empty.
-bool TakeMessage(TMessage& message);
-// True when this thread's queue holds a message.
-bool HasPendingMessage();
-// Drops every queued mouse-button and keyboard message.
-void DiscardInputMessages();
-// Drops every queued message addressed to `handle`.
-void DiscardMessagesFor(HWND handle);

@@ -7,19 +7,19 @@
 
 namespace {
 
-std::unique_ptr<Backend>& InstalledBackend() {
-  static std::unique_ptr<Backend> backend;
+std::unique_ptr<TBackend>& InstalledBackend() {
+  static std::unique_ptr<TBackend> backend;
   return backend;
 }
 
 // The installed source when it is exactly the plain generator, so Random() can call it
 // directly; null for any other source (a scripted one in tests), which goes through Next.
-PcgRandomSource* PlainGenerator = nullptr;
+TPcgRandomSource* plainGenerator = nullptr;
 
-std::unique_ptr<RandomSource>& InstalledRandom() {
-  static std::unique_ptr<RandomSource> source = [] {
-    auto plain = std::make_unique<PcgRandomSource>();
-    PlainGenerator = plain.get();
+std::unique_ptr<TRandomSource>& InstalledRandom() {
+  static std::unique_ptr<TRandomSource> source = [] {
+    auto plain = std::make_unique<TPcgRandomSource>();
+    plainGenerator = plain.get();
     return plain;
   }();
   return source;
@@ -27,19 +27,15 @@ std::unique_ptr<RandomSource>& InstalledRandom() {
 
 } // namespace
 
-void SetBackend(std::unique_ptr<Backend> backend) {
+void SetBackend(std::unique_ptr<TBackend> backend) {
   InstalledBackend() = std::move(backend);
 }
 
-Backend& CurrentBackend() {
+TBackend& CurrentBackend() {
   auto& backend = InstalledBackend();
   if (!backend)
     throw ENotSupported("ウィンドウ システムが初期化されていません");
   return *backend;
-}
-
-bool HasBackend() {
-  return InstalledBackend() != nullptr;
 }
 
 std::uint32_t timeGetTime() {
@@ -50,11 +46,11 @@ void MessageBeep(std::uint32_t) {
   CurrentBackend().Beep();
 }
 
-PcgRandomSource::PcgRandomSource(std::uint64_t seed) {
+TPcgRandomSource::TPcgRandomSource(std::uint64_t seed) {
   Seed(static_cast<std::uint32_t>(seed));
 }
 
-void PcgRandomSource::Seed(std::uint32_t seed) {
+void TPcgRandomSource::Seed(std::uint32_t seed) {
   state_ = 0;
   NextUint32();
   state_ += 0x853c49e6748fea9bULL + seed;
@@ -68,21 +64,17 @@ void Randomize() {
 std::int32_t Random(std::int32_t n) {
   if (n < 1)
     RaiseRangeError();
-  if (PlainGenerator != nullptr)
-    return PlainGenerator->Bounded(n);
+  if (plainGenerator != nullptr)
+    return plainGenerator->Bounded(n);
   return InstalledRandom()->Next(n);
 }
 
-void SetRandomSource(std::unique_ptr<RandomSource> source) {
-  std::unique_ptr<RandomSource>& installed = InstalledRandom();
-  PlainGenerator = nullptr;
-  installed = source ? std::move(source) : std::make_unique<PcgRandomSource>();
+void SetRandomSource(std::unique_ptr<TRandomSource> source) {
+  std::unique_ptr<TRandomSource>& installed = InstalledRandom();
+  plainGenerator = nullptr;
+  installed = source ? std::move(source) : std::make_unique<TPcgRandomSource>();
   // Only the plain generator itself: a class derived from it may answer differently.
-  const RandomSource& current = *installed;
-  if (typeid(current) == typeid(PcgRandomSource))
-    PlainGenerator = static_cast<PcgRandomSource*>(installed.get());
-}
-
-RandomSource& CurrentRandomSource() {
-  return *InstalledRandom();
+  const TRandomSource& current = *installed;
+  if (typeid(current) == typeid(TPcgRandomSource))
+    plainGenerator = static_cast<TPcgRandomSource*>(installed.get());
 }

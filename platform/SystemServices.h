@@ -10,9 +10,9 @@ std::uint32_t timeGetTime();
 void MessageBeep(std::uint32_t type);
 
 // Source of uniformly distributed numbers for Random().
-class RandomSource {
+class TRandomSource {
 public:
-  virtual ~RandomSource() = default;
+  virtual ~TRandomSource() = default;
   // Seeds the source.
   virtual void Seed(std::uint32_t seed) = 0;
   // A uniformly distributed integer in 0 .. n-1, for n >= 1.
@@ -21,9 +21,9 @@ public:
 
 // The default generator: a 64-bit permuted congruential generator with unbiased bounding.
 // Random() calls it directly, without a virtual call, while it is the installed source.
-class PcgRandomSource : public RandomSource {
+class TPcgRandomSource : public TRandomSource {
 public:
-  explicit PcgRandomSource(std::uint64_t seed = 0);
+  explicit TPcgRandomSource(std::uint64_t seed = 0);
   void Seed(std::uint32_t seed) override;
   std::int32_t Next(std::int32_t n) override { return Bounded(n); }
   // The next raw 32-bit output.
@@ -59,6 +59,4 @@ void Randomize();
 // A uniformly distributed integer in 0 .. n-1; raises ERangeError for n < 1.
 std::int32_t Random(std::int32_t n);
 // Replaces the process-wide generator (tests install a scripted one); null restores the default.
-void SetRandomSource(std::unique_ptr<RandomSource> source);
-// The process-wide generator.
-RandomSource& CurrentRandomSource();
+void SetRandomSource(std::unique_ptr<TRandomSource> source);

@@ -1,5 +1,6 @@
 #include "UnitForm.h"
 
+#include "Application.h"
 #include "FormMainLayout.h"
 #include "UnitBmp.h"
 #include "UnitCommon.h"
@@ -19,7 +20,7 @@ TEventTable FormMainEvents(TFormMain* form) {
 
 } // namespace
 
-TFormMain::TFormMain(TApplication& owner)
+TFormMain::TFormMain(TComponent& owner)
     : TVelkForm(owner, FormMainLayout(), FormMainEvents(this), TClientArea{400, 256}) {
   PntMain = FindControl<TPaintBox>("PntMain");
   PageMain = FindControl<TPanel>("PageMain");

@@ -9,7 +9,7 @@
 class TFormMain : public TVelkForm {
 public:
   // Builds the window from its description, brings the services up and fits the scene area.
-  explicit TFormMain(TApplication& owner);
+  explicit TFormMain(TComponent& owner);
   // Takes the services down while the window and its controls still exist.
   ~TFormMain() override;
 

@@ -16,7 +16,7 @@ protected:
     Application = application.get();
     SetRandomSource(nullptr);
     TMessage leftover;
-    while (TakeMessage(leftover)) {
+    while (EventQueue().Take(leftover)) {
     }
   }
   void TearDown() override {
@@ -26,6 +26,6 @@ protected:
     SetBackend(nullptr);
   }
 
-  HeadlessBackend* backend = nullptr;
+  THeadlessBackend* backend = nullptr;
   std::unique_ptr<TApplication> application;
 };

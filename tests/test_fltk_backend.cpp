@@ -105,7 +105,7 @@ protected:
   static inline pid_t server_ = 0;
   static inline int displayNumber_ = 0;
   static inline Display* probe_ = nullptr;
-  static inline Backend* backend_ = nullptr; // kept for the process: FLTK cannot reopen
+  static inline TBackend* backend_ = nullptr; // kept for the process: FLTK cannot reopen
 };
 
 TEST_F(FltkBackendTest, FixedSizeWindowHasEqualMinimumAndMaximumAndShowsTheSurfaceInRgbOrder) {
@@ -125,7 +125,7 @@ TEST_F(FltkBackendTest, FixedSizeWindowHasEqualMinimumAndMaximumAndShowsTheSurfa
       pixel[1] = 0;
       pixel[2] = x < 20 ? 255 : 0; // red
     }
-  window->Show(TShowState::Normal);
+  window->Show();
   window->Present(surface);
   const Window xid = MappedWindow();
   ASSERT_NE(xid, 0u);

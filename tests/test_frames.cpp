@@ -29,7 +29,7 @@ protected:
 
   // FNV-1a over `frames` frames at `level` from one seed, every pixel of every frame.
   static std::uint64_t HashOfFrames(std::int32_t level, int frames) {
-    SetRandomSource(std::make_unique<PcgRandomSource>(20261212));
+    SetRandomSource(std::make_unique<TPcgRandomSource>(20261212));
     std::uint64_t hash = 14695981039346656037ULL;
     for (int f = 0; f < frames; ++f) {
       DarkLevel = level;

@@ -37,7 +37,7 @@ TEST_F(MidiTest, LiveHandleSelectsTheDeviceThenStopsAndFreesTheLibraryLast) {
     EXPECT_EQ(MidiCalls, (TCalls{"SetDevice(-1,0)", "Stop", "Stop"}));
   }
   EXPECT_EQ(MidiCalls, (TCalls{"SetDevice(-1,0)", "Stop", "Stop", "Stop", "Free"}));
-  EXPECT_EQ(backend->beeps, 0);
+  EXPECT_EQ(backend->Beeps, 0);
 
   // Once freed, the place is free again: a new handle is live and selects the device anew.
   MidiCalls.clear();
@@ -46,7 +46,7 @@ TEST_F(MidiTest, LiveHandleSelectsTheDeviceThenStopsAndFreesTheLibraryLast) {
     EXPECT_EQ(MidiCalls, TCalls{"SetDevice(-1,0)"});
   }
   EXPECT_EQ(MidiCalls, (TCalls{"SetDevice(-1,0)", "Stop", "Free"}));
-  EXPECT_EQ(backend->beeps, 0);
+  EXPECT_EQ(backend->Beeps, 0);
 }
 
 TEST_F(MidiTest, SecondHandleOnlyBeepsAndLeavesTheFirstInCharge) {
@@ -55,15 +55,15 @@ TEST_F(MidiTest, SecondHandleOnlyBeepsAndLeavesTheFirstInCharge) {
     MidiCalls.clear();
     {
       TVelkMidi second;
-      EXPECT_EQ(backend->beeps, 1);
+      EXPECT_EQ(backend->Beeps, 1);
       EXPECT_TRUE(MidiCalls.empty());
     }
     // Its going away neither stops nor frees the library under the first handle, nor beeps.
     EXPECT_TRUE(MidiCalls.empty());
-    EXPECT_EQ(backend->beeps, 1);
+    EXPECT_EQ(backend->Beeps, 1);
     // The first is still the live one: a third handle is inert too.
     TVelkMidi third;
-    EXPECT_EQ(backend->beeps, 2);
+    EXPECT_EQ(backend->Beeps, 2);
     EXPECT_TRUE(MidiCalls.empty());
   }
   // The first handle still stops and frees the library when it goes.

@@ -43,11 +43,11 @@ protected:
     int pump = 0;
     return RunProgram(
         [&] {
-          auto made = std::make_unique<HeadlessBackend>();
+          auto made = std::make_unique<THeadlessBackend>();
           backend = made.get();
-          backend->onPump = [&] { script(++pump); };
-          backend->onDestroy = [this](HeadlessBackend& ending) {
-            boxes = ending.boxes;
+          backend->OnPump = [&] { script(++pump); };
+          backend->OnDestroy = [this](THeadlessBackend& ending) {
+            boxes = ending.Boxes;
             backend = nullptr;
           };
           return made;
@@ -59,9 +59,9 @@ protected:
 
   ScopedWorkDir dir;
   // Valid while the program runs.
-  HeadlessBackend* backend = nullptr;
+  THeadlessBackend* backend = nullptr;
   // The boxes the program showed, kept after it ended.
-  std::vector<HeadlessBox> boxes;
+  std::vector<THeadlessBox> boxes;
 };
 
 TEST_F(ProgramTest, StartsWithOneFrameTaskThenDrawsSpriteAndTendrilsUntilClosed) {
@@ -74,21 +74,25 @@ TEST_F(ProgramTest, StartsWithOneFrameTaskThenDrawsSpriteAndTendrilsUntilClosed)
       EXPECT_EQ(Tasks[0].Interval, 100);
       EXPECT_EQ(Tasks[0].Name, "");
       EXPECT_EQ(Roots.size(), 854u);
-      const HeadlessWindowState* window = backend->Window(MainHandle());
+      const THeadlessWindowState* window = backend->Window(MainHandle());
       ASSERT_NE(window, nullptr);
       EXPECT_TRUE(window->Shown);
       EXPECT_EQ(window->Caption, "ポルミナ");
       EXPECT_EQ(window->ClientWidth, 400);
       EXPECT_EQ(window->ClientHeight, 256);
+      // A single fixed frame with a minimise button and no maximise button.
+      EXPECT_FALSE(window->Resizable);
+      EXPECT_FALSE(window->Maximizable);
+      EXPECT_TRUE(window->Minimizable);
       EXPECT_TRUE(window->HasIcon);
       EXPECT_EQ(FormMain->PageMain->Width(), 400);
       EXPECT_TRUE(FormMain->PageMain->Visible());
       EXPECT_EQ(FormMain->PntMain->Height(), 256);
     }
-    backend->clock += 51; // a frame every second pass
+    backend->Clock += 51; // a frame every second pass
     if (pump == 12) {
       shown = backend->Window(MainHandle())->LastPresented;
-      PostMessageA(MainHandle(), WM_CLOSE, 0, 0);
+      EventQueue().Post(MainHandle(), TCloseMessage{});
     }
   });
   EXPECT_EQ(exitCode, 0);
@@ -123,14 +127,14 @@ TEST_F(ProgramTest, RepaintShowsThePanelsWhiteUntilTheNextFrame) {
   };
   const int exitCode = RunScripted([&](int pump) {
     if (pump <= 3)
-      backend->clock += 101; // frames in the first passes, then the clock stands still
+      backend->Clock += 101; // frames in the first passes, then the clock stands still
     if (pump == 5) {
       sceneShown = !allWhite(backend->Window(MainHandle())->LastPresented);
-      PostMessageA(MainHandle(), WM_PAINT, 0, 0); // uncovered or restored
+      EventQueue().Post(MainHandle(), TPaintMessage{}); // uncovered or restored
     }
     if (pump == 6) {
       whiteAfterRepaint = allWhite(backend->Window(MainHandle())->LastPresented);
-      PostMessageA(MainHandle(), WM_CLOSE, 0, 0);
+      EventQueue().Post(MainHandle(), TCloseMessage{});
     }
   });
   EXPECT_EQ(exitCode, 0);
@@ -140,17 +144,15 @@ TEST_F(ProgramTest, RepaintShowsThePanelsWhiteUntilTheNextFrame) {
 
 TEST_F(ProgramTest, EveryPressOfAnyButtonRaisesTheLevelUpTo300) {
   UseBundledSprite();
-  struct Press {
-    std::uint32_t msg;
-    WPARAM keys;
-    std::int32_t x, y;
-  };
-  const Press presses[] = {{WM_LBUTTONDOWN, MK_LBUTTON, 0, 0},
-                           {WM_RBUTTONDOWN, MK_RBUTTON, 399, 255},
-                           {WM_MBUTTONDOWN, MK_MBUTTON, 200, 100},
-                           {WM_LBUTTONDBLCLK, MK_LBUTTON, 10, 10},
-                           {WM_RBUTTONDBLCLK, MK_RBUTTON | MK_SHIFT | MK_CONTROL, 350, 200},
-                           {WM_LBUTTONDOWN, MK_LBUTTON | MK_ALT, 320, 60}};
+  using enum TShiftFlag;
+  const TMouseDownMessage presses[] = {
+      {TMouseButton::mbLeft, ssLeft, 0, 0},
+      {TMouseButton::mbRight, ssRight, 399, 255},
+      {TMouseButton::mbMiddle, ssMiddle, 200, 100},
+      {TMouseButton::mbLeft, TShiftState(ssLeft) | ssDouble, 10, 10},
+      {TMouseButton::mbRight, TShiftState(ssRight) | ssShift | ssCtrl | ssDouble, 350, 200},
+      {TMouseButton::mbLeft, TShiftState(ssLeft) | ssAlt, 320, 60}};
+  const TMouseDownMessage leftPress{TMouseButton::mbLeft, ssLeft, 5, 5};
   std::vector<std::int32_t> levels;
   const int exitCode = RunScripted([&](int pumpNumber) {
     // The first pump comes before the program's loop has started; begin in the loop.
@@ -161,18 +163,17 @@ TEST_F(ProgramTest, EveryPressOfAnyButtonRaisesTheLevelUpTo300) {
     if (pump == 2)
       levels.push_back(DarkLevel); // one click before the first frame: 10 -> 11
     if (pump <= 6) {
-      const Press& p = presses[pump - 1];
-      PostMessageA(MainHandle(), p.msg, p.keys, MakeMouseLParam(p.x, p.y));
+      EventQueue().Post(MainHandle(), presses[pump - 1]);
     } else if (pump <= 16) {
-      PostMessageA(MainHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MakeMouseLParam(5, 5));
+      EventQueue().Post(MainHandle(), leftPress);
     } else if (pump == 17) {
       levels.push_back(DarkLevel);
       DarkLevel = 299;
       for (int i = 0; i < 3; ++i)
-        PostMessageA(MainHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MakeMouseLParam(5, 5));
+        EventQueue().Post(MainHandle(), leftPress);
     } else if (pump == 18) {
       levels.push_back(DarkLevel);
-      PostMessageA(MainHandle(), WM_CLOSE, 0, 0);
+      EventQueue().Post(MainHandle(), TCloseMessage{});
     }
   });
   EXPECT_EQ(exitCode, 0);
@@ -182,24 +183,24 @@ TEST_F(ProgramTest, EveryPressOfAnyButtonRaisesTheLevelUpTo300) {
 TEST_F(ProgramTest, LevelSinksOnlyAboveTenAndDrawsNothingAtTen) {
   // A sprite without roots: a frame draws from the generator only for the decay.
   WriteBmp("dat/fiwa.bmp", SpritePicture{100, 200, RGBColor(0, 255, 0), {{{50, 50}, clBlack}}});
-  ScriptedRandomSource& random = InstallScriptedRandom({1, 0});
+  TScriptedRandomSource& random = InstallScriptedRandom({1, 0});
   std::vector<std::int32_t> levels;
   const int exitCode = RunScripted([&](int pump) {
-    backend->clock += 101; // a frame every pass
+    backend->Clock += 101; // a frame every pass
     if (pump == 4) {
-      EXPECT_TRUE(random.ranges.empty()); // three frames at level 10
+      EXPECT_TRUE(random.Ranges.empty()); // three frames at level 10
       DarkLevel = 11;
     }
     if (pump >= 5 && pump <= 8)
       levels.push_back(DarkLevel);
     if (pump == 8)
-      PostMessageA(MainHandle(), WM_CLOSE, 0, 0);
+      EventQueue().Post(MainHandle(), TCloseMessage{});
   });
   EXPECT_EQ(exitCode, 0);
   // The frame of pass 4 draws 1 (stays at 11), the next draws 0 (sinks to 10), later frames
   // draw nothing.
   EXPECT_EQ(levels, (std::vector<std::int32_t>{11, 10, 10, 10}));
-  EXPECT_EQ(random.ranges, (std::vector<std::int32_t>{3, 3}));
+  EXPECT_EQ(random.Ranges, (std::vector<std::int32_t>{3, 3}));
 }
 
 TEST_F(ProgramTest, ClickOnAnAllBlackSceneShowsTheEndThenCloses) {
@@ -212,8 +213,9 @@ TEST_F(ProgramTest, ClickOnAnAllBlackSceneShowsTheEndThenCloses) {
       BackBuffer->Fill(PixelBlack);
       // Clicks queued behind the one that ends the game must not show the end again.
       for (int i = 0; i < 3; ++i)
-        PostMessageA(MainHandle(), WM_RBUTTONDOWN, MK_RBUTTON, MakeMouseLParam(1, 1));
-      backend->onMessageBox = [&](const HeadlessBox&) {
+        EventQueue().Post(MainHandle(),
+                          TMouseDownMessage{TMouseButton::mbRight, TShiftFlag::ssRight, 1, 1});
+      backend->OnMessageBox = [&](const THeadlessBox&) {
         terminatedWhileShown = Application->Terminated();
         levelWhileShown = DarkLevel;
       };

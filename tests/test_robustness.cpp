@@ -153,12 +153,12 @@ protected:
     boxes.clear();
     return RunProgram(
         [this] {
-          auto backend = std::make_unique<HeadlessBackend>();
-          backend->onPump = [this] {
+          auto backend = std::make_unique<THeadlessBackend>();
+          backend->OnPump = [this] {
             pumped = true;
-            PostMessageA(FormMain->Handle(), WM_CLOSE, 0, 0);
+            EventQueue().Post(FormMain->Handle(), TCloseMessage{});
           };
-          backend->onDestroy = [this](HeadlessBackend& ending) { boxes = ending.boxes; };
+          backend->OnDestroy = [this](THeadlessBackend& ending) { boxes = ending.Boxes; };
           return backend;
         },
         ProgramBody);
@@ -166,7 +166,7 @@ protected:
 
   ScopedWorkDir dir;
   bool pumped = false;
-  std::vector<HeadlessBox> boxes;
+  std::vector<THeadlessBox> boxes;
 };
 
 TEST_F(BadSpriteStartTest, EveryBrokenSpriteEndsStartUpWithOneErrorBoxNamingFileAndFault) {

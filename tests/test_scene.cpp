@@ -110,9 +110,9 @@ TEST_F(SceneTest, RandomRoundRoundsTheLevelOverTen) {
                {297, 3, 30}, {300, 0, 30}, {300, 9, 30}, {11, 8, 1}, {11, 9, 2}};
   for (const Case& c : cases) {
     DarkLevel = c.level;
-    ScriptedRandomSource& random = InstallScriptedRandom({c.draw});
+    TScriptedRandomSource& random = InstallScriptedRandom({c.draw});
     EXPECT_EQ(RandomRound(10), c.expected) << "level " << c.level << " draw " << c.draw;
-    EXPECT_EQ(random.ranges, std::vector<std::int32_t>{10});
+    EXPECT_EQ(random.Ranges, std::vector<std::int32_t>{10});
   }
 }
 
@@ -127,9 +127,9 @@ TEST_F(SceneTest, TurnWrapsTheHeadingIntoMinusPiToPi) {
 TEST_F(SceneTest, FirstSegmentAlongTheBaseHeadingEndsTwoLeftOneUp) {
   MakeScene();
   // Pen width draw, a = h = 5, no turn, then stop.
-  ScriptedRandomSource& random = InstallScriptedRandom({3, 5, 50, 0});
+  TScriptedRandomSource& random = InstallScriptedRandom({3, 5, 50, 0});
   DrawTendril(200, 100);
-  EXPECT_EQ(random.ranges, (std::vector<std::int32_t>{10, 10, 101, 20}));
+  EXPECT_EQ(random.Ranges, (std::vector<std::int32_t>{10, 10, 101, 20}));
   EXPECT_EQ(BackBuffer->Canvas().PenX(), 198);
   EXPECT_EQ(BackBuffer->Canvas().PenY(), 99); // truncated toward zero, not rounded
   EXPECT_EQ(BackBuffer->Canvas().Pen.Width, 2);
@@ -145,14 +145,14 @@ TEST_F(SceneTest, BoundsTestEndsATendrilOnlyOutsideTheScene) {
                {200, 256, false}, {200, -1, false},  {0, 0, true}};
   for (const Case& c : cases) {
     MakeScene();
-    ScriptedRandomSource& random = InstallScriptedRandom({0, 5, 50, 0});
+    TScriptedRandomSource& random = InstallScriptedRandom({0, 5, 50, 0});
     DrawTendril(c.x, c.y);
     if (c.inside) {
-      EXPECT_EQ(random.ranges, (std::vector<std::int32_t>{10, 10, 101, 20})) << c.x << "," << c.y;
+      EXPECT_EQ(random.Ranges, (std::vector<std::int32_t>{10, 10, 101, 20})) << c.x << "," << c.y;
       EXPECT_GT(BlackPixels(), 0);
     } else {
       // Pen width and first heading are drawn, but no turn and nothing on the picture.
-      EXPECT_EQ(random.ranges, (std::vector<std::int32_t>{10, 10})) << c.x << "," << c.y;
+      EXPECT_EQ(random.Ranges, (std::vector<std::int32_t>{10, 10})) << c.x << "," << c.y;
       EXPECT_EQ(BlackPixels(), 0);
     }
   }
@@ -162,10 +162,10 @@ TEST_F(SceneTest, SegmentLeavingTheSceneIsDrawnClippedAndEndsTheTendril) {
   MakeScene();
   // Level 50, a = 0: heading 1.2pi - 25/40, just past pi, wraps to point left.
   DarkLevel = 50;
-  ScriptedRandomSource& random = InstallScriptedRandom({0, 0, 50, 15});
+  TScriptedRandomSource& random = InstallScriptedRandom({0, 0, 50, 15});
   DrawTendril(1, 128);
   // It went on after the first segment (15 >= 10); the bounds test then ended it before a turn.
-  EXPECT_EQ(random.ranges, (std::vector<std::int32_t>{10, 50, 101, 60}));
+  EXPECT_EQ(random.Ranges, (std::vector<std::int32_t>{10, 50, 101, 60}));
   EXPECT_EQ(BackBuffer->Canvas().PenX(), -1);
   EXPECT_EQ(BackBuffer->Canvas().PenY(), 128);
   EXPECT_TRUE(SamePixel(BackBuffer->FRows[128][0], PixelBlack));
@@ -178,14 +178,14 @@ TEST_F(SceneTest, AtLevelTenATendrilHasAtMostSixGrowingSegments) {
     script.push_back(50);
     script.push_back(19); // always go on
   }
-  ScriptedRandomSource& random = InstallScriptedRandom(script);
+  TScriptedRandomSource& random = InstallScriptedRandom(script);
   DrawTendril(380, 250);
   std::vector<std::int32_t> expected = {10, 10};
   for (int i = 0; i < 6; ++i) {
     expected.push_back(101);
     expected.push_back(20);
   }
-  EXPECT_EQ(random.ranges, expected);
+  EXPECT_EQ(random.Ranges, expected);
   EXPECT_EQ(BackBuffer->Canvas().Pen.Width, 2);
   // Six segments of 3 .. 8 pixels along the base heading: 33 pixels in all.
   const double heading = TurnHeading(static_cast<float>(1.2 * std::numbers::pi), 50);
@@ -205,9 +205,9 @@ TEST_F(SceneTest, TendrilsFollowTheRootsAndTheirDrawsInOrder) {
 
   Roots = {{0, 0}, {99, 199}};
   DarkLevel = 55;
-  ScriptedRandomSource& random = InstallScriptedRandom({0, 27, 50, 0, 9, 27, 50, 0});
+  TScriptedRandomSource& random = InstallScriptedRandom({0, 27, 50, 0, 9, 27, 50, 0});
   DrawAllTendrils();
-  EXPECT_EQ(random.ranges, (std::vector<std::int32_t>{10, 55, 101, 65, 10, 55, 101, 65}));
+  EXPECT_EQ(random.Ranges, (std::vector<std::int32_t>{10, 55, 101, 65, 10, 55, 101, 65}));
   EXPECT_TRUE(SamePixel(BackBuffer->FRows[56][300], PixelBlack));
   EXPECT_TRUE(SamePixel(BackBuffer->FRows[255][399], PixelBlack));
   EXPECT_EQ(BackBuffer->Canvas().Pen.Width, 7); // 55 / 10 + (9 + 5) / 10 + 1 at the second root
@@ -231,10 +231,10 @@ TEST_F(SceneTest, WalkReportsEachTendrilsWidthThenItsLinesAndDrawsNothing) {
   Roots = {{0, 0}, {99, 199}};
   DarkLevel = 55;
   // The draws of the test above: first segments along the base heading, 3 pixels long.
-  ScriptedRandomSource& random = InstallScriptedRandom({0, 27, 50, 0, 9, 27, 50, 0});
+  TScriptedRandomSource& random = InstallScriptedRandom({0, 27, 50, 0, 9, 27, 50, 0});
   TRecordingSink sink;
   WalkAllTendrils(sink);
-  EXPECT_EQ(random.ranges, (std::vector<std::int32_t>{10, 55, 101, 65, 10, 55, 101, 65}));
+  EXPECT_EQ(random.Ranges, (std::vector<std::int32_t>{10, 55, 101, 65, 10, 55, 101, 65}));
   EXPECT_EQ(sink.calls, (std::vector<std::string>{"width 6", "300,56 - 298,55", "width 7",
                                                   "399,255 - 397,254"}));
   EXPECT_EQ(BlackPixels(), 0);
@@ -242,9 +242,9 @@ TEST_F(SceneTest, WalkReportsEachTendrilsWidthThenItsLinesAndDrawsNothing) {
 
 TEST_F(SceneTest, EmptyRootsDrawNoNumbers) {
   MakeScene();
-  ScriptedRandomSource& random = InstallScriptedRandom({});
+  TScriptedRandomSource& random = InstallScriptedRandom({});
   DrawAllTendrils();
-  EXPECT_TRUE(random.ranges.empty());
+  EXPECT_TRUE(random.Ranges.empty());
 }
 
 TEST_F(SceneTest, WorldIsDarkOnlyWhenEveryPixelIsExactlyBlack) {
@@ -278,10 +278,10 @@ TEST_F(SceneTest, ClickEndsTheGameOnAnAllBlackPictureElseRaisesTheLevelUpTo300) 
   };
   for (const Case& c : cases) {
     DarkLevel = c.level;
-    ScriptedRandomSource& random = InstallScriptedRandom({});
+    TScriptedRandomSource& random = InstallScriptedRandom({});
     EXPECT_EQ(SceneClick(c.shade), c.outcome) << "level " << c.level;
     EXPECT_EQ(DarkLevel, c.levelAfter) << "level " << c.level;
-    EXPECT_TRUE(random.ranges.empty()); // a click draws no numbers
+    EXPECT_TRUE(random.Ranges.empty()); // a click draws no numbers
   }
 }
 

@@ -19,20 +19,39 @@ TFormLayout TestLayout() {
   layout.ClientHeight = 510;
   layout.Controls = {
       TControlLayout{"Page", TControlKind::Panel, "", 24, 24, 500, 300, false, clWhite, ""},
-      TControlLayout{"Box", TControlKind::PaintBox, "Page", 8, 8, 225, 233, true, clBtnFace, ""}};
+      TControlLayout{"Box", TControlKind::PaintBox, "Page", 8, 8, 225, 233, true, clBtnFace,
+                     "BoxMouseDown"}};
   return layout;
 }
 
-// Records what reaches the window's message handler.
+// What reached the paint box's mouse-down event.
+struct TPress {
+  TObject* sender;
+  TMouseButton button;
+  TShiftState shift;
+  std::int32_t x, y;
+};
+
+// Records what reaches the window's message handler and the paint box's event.
 class TestForm : public TVelkForm {
 public:
   explicit TestForm(TApplication& owner, TClientArea preset = {400, 256})
-      : TVelkForm(owner, TestLayout(), {}, preset) {}
+      : TVelkForm(owner, TestLayout(), Events(this), preset) {}
   void WndProc(TMessage& message) override {
     delivered.push_back(message);
     TVelkForm::WndProc(message);
   }
   std::vector<TMessage> delivered;
+  std::vector<TPress> presses;
+
+private:
+  static TEventTable Events(TestForm* form) {
+    return {TEventBinding{"BoxMouseDown", [form](TObject* sender, TMouseButton button,
+                                                 TShiftState shift, std::int32_t x,
+                                                 std::int32_t y) {
+                            form->presses.push_back(TPress{sender, button, shift, x, y});
+                          }}};
+  }
 };
 
 using VelkFormTest = PlatformFixture;
@@ -48,15 +67,15 @@ TEST_F(VelkFormTest, PresetClientAreaAndCentringFollowScreenAndFrame) {
       {1024, 768, {0, 0}, 509, 371},     // no preset: a 0 x 0 client area
   };
   for (const Case& c : cases) {
-    backend->screenWidth = c.screenWidth;
-    backend->screenHeight = c.screenHeight;
+    backend->DisplayWidth = c.screenWidth;
+    backend->DisplayHeight = c.screenHeight;
     TestForm form(*application, c.preset);
     EXPECT_EQ(form.ClientWidth(), c.preset.Width);
     EXPECT_EQ(form.ClientHeight(), c.preset.Height);
     EXPECT_EQ(form.Width(), c.preset.Width + 6);
     EXPECT_EQ(form.Left(), c.left);
     EXPECT_EQ(form.Top(), c.top);
-    const HeadlessWindowState* native = backend->Window(form.Handle());
+    const THeadlessWindowState* native = backend->Window(form.Handle());
     ASSERT_NE(native, nullptr);
     EXPECT_EQ(native->ClientWidth, c.preset.Width);
     EXPECT_EQ(native->Left, c.left);
@@ -79,23 +98,77 @@ TEST_F(VelkFormTest, FitPanelCoversTheClientAreaVisibleOrHidden) {
   EXPECT_FALSE(page->Visible());
 }
 
-TEST_F(VelkFormTest, AltAndF10AreWithheldForEveryKeyboardMessage) {
+TEST_F(VelkFormTest, AltAndF10AreWithheldForEveryKeyAction) {
   TestForm form(*application);
-  const WPARAM keys[] = {VK_MENU, VK_F10, 'A', 'Y', 17, 120, 122, 0};
-  for (std::uint32_t msg = WM_KEYFIRST; msg <= WM_KEYLAST; ++msg) {
-    for (WPARAM key : keys) {
+  const std::uint32_t codes[] = {VK_MENU, VK_F10, 'A', 'Y', 'y', 17, 120, 122, 0};
+  for (TKeyAction action : {TKeyAction::Down, TKeyAction::Up, TKeyAction::Character}) {
+    for (std::uint32_t code : codes) {
       form.delivered.clear();
-      TMessage message{form.Handle(), msg, key, 0, 0};
-      form.Dispatch(message);
-      const bool withheld = key == VK_MENU || key == VK_F10;
-      EXPECT_EQ(form.delivered.empty(), withheld) << "message " << msg << " key " << key;
+      ASSERT_TRUE(EventQueue().Post(form.Handle(), TKeyMessage{action, code}));
+      application->ProcessMessages();
+      // The character y is 121, the code of F10, so it is withheld as well.
+      const bool withheld = code == 18 || code == 121;
+      EXPECT_EQ(form.delivered.empty(), withheld)
+          << "action " << static_cast<int>(action) << " code " << code;
     }
   }
-  // Only keyboard messages are filtered: a mouse press with wParam 18 still arrives.
-  form.delivered.clear();
-  TMessage mouse{form.Handle(), WM_LBUTTONDOWN, 18, 0, 0};
-  form.Dispatch(mouse);
-  EXPECT_EQ(form.delivered.size(), 1u);
+}
+
+TEST_F(VelkFormTest, PressReachesThePaintBoxUnderItWithButtonShiftAndBoxPosition) {
+  TestForm form(*application);
+  auto* page = form.FindControl<TPanel>("Page");
+  auto* box = form.FindControl<TPaintBox>("Box");
+  const TShiftState doubleRight = TShiftState(TShiftFlag::ssRight) | TShiftFlag::ssDouble;
+  // The page is still hidden: nothing on it takes a press.
+  EventQueue().Post(form.Handle(), TMouseDownMessage{TMouseButton::mbLeft, {}, 10, 20});
+  application->ProcessMessages();
+  EXPECT_TRUE(form.presses.empty());
+
+  form.FitPanel(*page, TPanelVisibility::Visible); // the box now lies at (8, 8) on the client
+  EventQueue().Post(form.Handle(), TMouseDownMessage{TMouseButton::mbLeft, {}, 8, 8});
+  EventQueue().Post(form.Handle(), TMouseDownMessage{TMouseButton::mbRight, doubleRight, 232, 240});
+  EventQueue().Post(form.Handle(), TMouseDownMessage{TMouseButton::mbMiddle, {}, 233, 20});
+  EventQueue().Post(form.Handle(), TMouseDownMessage{TMouseButton::mbLeft, {}, 7, 20});
+  application->ProcessMessages();
+  ASSERT_EQ(form.presses.size(), 2u); // the last two fall just beside the box
+  EXPECT_EQ(form.presses[0].sender, box);
+  EXPECT_EQ(form.presses[0].button, TMouseButton::mbLeft);
+  EXPECT_EQ(form.presses[0].x, 0);
+  EXPECT_EQ(form.presses[0].y, 0);
+  EXPECT_EQ(form.presses[1].button, TMouseButton::mbRight);
+  EXPECT_EQ(form.presses[1].shift, doubleRight);
+  EXPECT_EQ(form.presses[1].x, 224);
+  EXPECT_EQ(form.presses[1].y, 232);
+}
+
+TEST_F(VelkFormTest, ClosingTheMainFormEndsTheLoopAndAnyOtherFormRefuses) {
+  TestForm* main = nullptr;
+  TestForm* second = nullptr;
+  application->CreateForm(main);
+  application->CreateForm(second);
+  EXPECT_THROW(second->Close(), ENotSupported);
+  // From its close button, the refusal reaches the error box and the loop goes on.
+  EventQueue().Post(second->Handle(), TCloseMessage{});
+  application->ProcessMessages();
+  EXPECT_FALSE(application->Terminated());
+  ASSERT_EQ(backend->Boxes.size(), 1u);
+  EXPECT_EQ(backend->Boxes[0].Icon, TBoxIcon::Stop);
+
+  EventQueue().Post(main->Handle(), TCloseMessage{});
+  application->ProcessMessages();
+  EXPECT_TRUE(application->Terminated());
+}
+
+TEST_F(VelkFormTest, MessageBoxShowsOkWithOrWithoutTheStopIconAndRefusesOtherStyles) {
+  EXPECT_EQ(application->MessageBox("a", "c", MB_OK), IDOK);
+  EXPECT_EQ(application->MessageBox("b", "c", MB_OK | MB_ICONSTOP), IDOK);
+  ASSERT_EQ(backend->Boxes.size(), 2u);
+  EXPECT_EQ(backend->Boxes[0].Icon, TBoxIcon::None);
+  EXPECT_EQ(backend->Boxes[1].Icon, TBoxIcon::Stop);
+  // Yes/No buttons, the warning icon, a second default button, system-modal.
+  for (std::uint32_t flags : {0x4u, 0x30u, 0x100u, 0x1000u | MB_ICONSTOP})
+    EXPECT_THROW(application->MessageBox("x", "c", flags), ENotSupported) << flags;
+  EXPECT_EQ(backend->Boxes.size(), 2u);
 }
 
 int loopRuns = 0;
@@ -114,14 +187,19 @@ TEST_F(VelkFormTest, LoopStartsOnlyFromTheMessageLoopAndOnlyOnce) {
   EXPECT_EQ(loopRuns, 1);
 }
 
-TEST_F(VelkFormTest, DestroyedWindowNeverRunsItsQueuedLoop) {
+TEST_F(VelkFormTest, DestroyedWindowNeverRunsItsQueuedLoopAndTakesNoMorePosts) {
   loopRuns = 0;
+  HWND handle = 0;
   {
     TestForm form(*application);
     form.SetLoopProc(CountingLoop);
+    handle = form.Handle();
   }
   application->ProcessMessages();
   EXPECT_EQ(loopRuns, 0);
+  EXPECT_FALSE(PostMessageA(handle, WM_STARTLOOP, 0, 0));
+  EXPECT_FALSE(EventQueue().Post(handle, TCloseMessage{}));
+  EXPECT_FALSE(EventQueue().HasPending());
 }
 
 // Scheduler tests drive RunLoop pass by pass: each pass pumps once, so the pump sets the clock
@@ -133,7 +211,7 @@ protected:
     Tasks.clear();
     TimerExists = false;
     runs.clear();
-    backend->clock = 1000;
+    backend->Clock = 1000;
     current = backend;
   }
   void TearDown() override {
@@ -151,22 +229,22 @@ public:
     friend void PrintTo(const Run& run, std::ostream* out) { *out << run.task << "@" << run.clock; }
   };
   static std::vector<Run> runs;
-  static HeadlessBackend* current;
+  static THeadlessBackend* current;
 };
 std::vector<SchedulerTest::Run> SchedulerTest::runs;
-HeadlessBackend* SchedulerTest::current = nullptr;
+THeadlessBackend* SchedulerTest::current = nullptr;
 
 void TaskA() {
-  SchedulerTest::runs.push_back({'A', SchedulerTest::current->clock});
+  SchedulerTest::runs.push_back({'A', SchedulerTest::current->Clock});
 }
 void TaskB() {
-  SchedulerTest::runs.push_back({'B', SchedulerTest::current->clock});
+  SchedulerTest::runs.push_back({'B', SchedulerTest::current->Clock});
 }
 void TaskC() {
-  SchedulerTest::runs.push_back({'C', SchedulerTest::current->clock});
+  SchedulerTest::runs.push_back({'C', SchedulerTest::current->Clock});
 }
 void TaskAppendingC() {
-  SchedulerTest::runs.push_back({'D', SchedulerTest::current->clock});
+  SchedulerTest::runs.push_back({'D', SchedulerTest::current->Clock});
   Tasks.push_back(TVelkThread{"c", TaskC, 1, 0});
 }
 
@@ -179,7 +257,7 @@ protected:
     timer = std::make_unique<TVelkTimer>(*form);
     // The loop is entered directly here, so the start message the scheduler queued must go.
     TMessage queued;
-    while (TakeMessage(queued)) {
+    while (EventQueue().Take(queued)) {
     }
   }
   void TearDown() override {
@@ -190,15 +268,15 @@ protected:
   // Runs RunLoop over these clock readings, one per pass; the last pass takes the quit.
   void RunPasses(const std::vector<std::uint32_t>& readings) {
     std::size_t pass = 0;
-    backend->onPump = [this, &readings, &pass] {
+    backend->OnPump = [this, &readings, &pass] {
       ASSERT_LT(pass, readings.size());
-      backend->clock = readings[pass];
+      backend->Clock = readings[pass];
       ++pass;
       if (pass == readings.size())
         application->Terminate();
     };
     RunLoop();
-    backend->onPump = nullptr;
+    backend->OnPump = nullptr;
   }
 
   std::unique_ptr<TestForm> form;
@@ -275,7 +353,7 @@ class ScheduledRunsTest : public RunLoopTest,
 
 TEST_P(ScheduledRunsTest, FollowTheClock) {
   const SchedulerCase& c = GetParam();
-  backend->clock = c.registered;
+  backend->Clock = c.registered;
   for (const TVelkThread& task : c.tasks)
     timer->AddTask(task.Proc, task.Interval, task.Name);
   for (const TVelkThread& entry : Tasks)
@@ -298,12 +376,12 @@ TEST_F(RunLoopTest, AlreadyTerminatedOnEntryRunsExactlyOnePass) {
   timer->AddTask(TaskA, 100, "");
   application->Terminate();
   int pumps = 0;
-  backend->onPump = [&] {
+  backend->OnPump = [&] {
     ++pumps;
-    backend->clock = 3000;
+    backend->Clock = 3000;
   };
   RunLoop();
-  backend->onPump = nullptr;
+  backend->OnPump = nullptr;
   EXPECT_EQ(pumps, 1);
   EXPECT_EQ(runs, (std::vector<Run>{{'A', 3000}}));
 }
@@ -314,7 +392,7 @@ TEST_F(RunLoopTest, SecondSchedulerOnlyBeeps) {
   TestForm second(*application);
   {
     TVelkTimer inert(second);
-    EXPECT_EQ(backend->beeps, 1);
+    EXPECT_EQ(backend->Beeps, 1);
     EXPECT_EQ(Tasks.size(), 1u);
     EXPECT_EQ(second.LoopProc(), nullptr);
   }
@@ -330,7 +408,7 @@ TEST_F(RunLoopTest, DestroyClearsTheFlagAndKeepsTheTable) {
   EXPECT_EQ(Tasks[0].Name, "kept");
   TVelkTimer again(*form);
   EXPECT_TRUE(Tasks.empty());
-  EXPECT_EQ(backend->beeps, 0);
+  EXPECT_EQ(backend->Beeps, 0);
 }
 
 void FailingTask() {
@@ -343,18 +421,18 @@ TEST_F(SchedulerTest, TaskErrorReachesTheErrorBoxAndTheWindowStillCloses) {
   application->CreateForm(form);
   TVelkTimer timer(*form);
   timer.AddTask(FailingTask, 100, "");
-  backend->clock = 1000;
-  backend->clockStep = 60;
+  backend->Clock = 1000;
+  backend->ClockStep = 60;
   int pumps = 0;
-  backend->onPump = [&] {
+  backend->OnPump = [&] {
     if (++pumps == 20)
-      PostMessageA(form->Handle(), WM_CLOSE, 0, 0);
+      EventQueue().Post(form->Handle(), TCloseMessage{});
   };
   application->Run();
-  ASSERT_EQ(backend->boxes.size(), 1u);
-  EXPECT_EQ(backend->boxes[0].Text, "task failed");
-  EXPECT_EQ(backend->boxes[0].Caption, "Title");
-  EXPECT_EQ(backend->boxes[0].Icon, TBoxIcon::Stop);
+  ASSERT_EQ(backend->Boxes.size(), 1u);
+  EXPECT_EQ(backend->Boxes[0].Text, "task failed");
+  EXPECT_EQ(backend->Boxes[0].Caption, "Title");
+  EXPECT_EQ(backend->Boxes[0].Icon, TBoxIcon::Stop);
   EXPECT_TRUE(application->Terminated());
 }
 
@@ -365,12 +443,12 @@ TEST_F(NoticeTest, CaptionIsTheTitleAtTheTimeOfTheCall) {
   ShowNotice("");
   application->SetTitle("second");
   ShowNotice("hello");
-  ASSERT_EQ(backend->boxes.size(), 2u);
-  EXPECT_EQ(backend->boxes[0].Text, "");
-  EXPECT_EQ(backend->boxes[0].Caption, "first");
-  EXPECT_EQ(backend->boxes[1].Text, "hello");
-  EXPECT_EQ(backend->boxes[1].Caption, "second");
-  EXPECT_EQ(backend->boxes[1].Icon, TBoxIcon::None);
+  ASSERT_EQ(backend->Boxes.size(), 2u);
+  EXPECT_EQ(backend->Boxes[0].Text, "");
+  EXPECT_EQ(backend->Boxes[0].Caption, "first");
+  EXPECT_EQ(backend->Boxes[1].Text, "hello");
+  EXPECT_EQ(backend->Boxes[1].Caption, "second");
+  EXPECT_EQ(backend->Boxes[1].Icon, TBoxIcon::None);
 }
 
 } // namespace

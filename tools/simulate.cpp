@@ -131,7 +131,7 @@ double BlackFraction() {
 }
 
 void Reseed(std::uint32_t seed) {
-  SetRandomSource(std::make_unique<PcgRandomSource>(seed));
+  SetRandomSource(std::make_unique<TPcgRandomSource>(seed));
 }
 
 void ReportLevels(const TOptions& options) {
@@ -176,7 +176,7 @@ private:
 
   double period_;
   TClickTiming timing_;
-  PcgRandomSource source_;
+  TPcgRandomSource source_;
   double next_ = 0;
 };
 

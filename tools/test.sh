@@ -5,12 +5,23 @@ cd "$(dirname "$0")/.."
 tools/deps.sh test "$@"
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPORUMINA_TESTS=ON -DPORUMINA_BENCH=ON
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPORUMINA_TESTS=ON -DPORUMINA_BENCH=ON \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORUMINA_SANITIZE=ON -DPORUMINA_TESTS=ON -DPORUMINA_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 
 status=0
+echo "=== clang-tidy over every source of the release build ==="
+# .clang-tidy turns every finding into an error; any line of a finding fails the run as well.
+# run-clang-tidy always asks for colours; the log is kept plain.
+if ! run-clang-tidy-14 -p build -quiet -j"$jobs" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >build/clang-tidy.log ||
+  grep -qE '(warning|error): ' build/clang-tidy.log; then
+  grep -E -A3 '(warning|error): ' build/clang-tidy.log || tail -20 build/clang-tidy.log
+  status=1
+else
+  echo "clang-tidy: no findings"
+fi
 echo "=== Debian package: build, install, start, remove (root only) ==="
 tools/package-check.sh build || status=1
 echo "=== Release build ==="

@@ -1,8 +1,10 @@
 #include "VelkForm.h"
 
+#include <variant>
+
 #include "Errors.h"
 
-TVelkForm::TVelkForm(TApplication& owner, const TFormLayout& layout, const TEventTable& events,
+TVelkForm::TVelkForm(TComponent& owner, const TFormLayout& layout, const TEventTable& events,
                      TClientArea preset)
     : TForm(owner, layout, events) {
   SetClientArea(preset.Width, preset.Height);
@@ -31,7 +33,8 @@ void TVelkForm::FitPanel(TPanel& panel, TPanelVisibility visibility) {
 }
 
 void TVelkForm::WndProc(TMessage& message) {
-  if (message.Msg == WM_STARTLOOP) {
+  const auto* posted = std::get_if<TPostedMessage>(&message.Body);
+  if (posted != nullptr && posted->Msg == WM_STARTLOOP) {
     // Only SetLoopProc posts this, after storing a procedure; a stray one has nothing to run.
     if (FLoopProc != nullptr)
       FLoopProc();
@@ -40,7 +43,7 @@ void TVelkForm::WndProc(TMessage& message) {
   TForm::WndProc(message);
 }
 
-bool TVelkForm::IsKeyWithheld(const TMessage& message) {
+bool TVelkForm::IsKeyWithheld(const TKeyMessage& key) {
   // Alone, either key would put a Windows window into its menu mode; neither reaches us.
-  return message.WParam == VK_MENU || message.WParam == VK_F10;
+  return key.Code == VK_MENU || key.Code == VK_F10;
 }

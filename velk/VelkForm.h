@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "Application.h"
 #include "Forms.h"
 
 // Posted by a window to itself to start its loop procedure once the message loop runs.
@@ -23,7 +22,7 @@ enum class TPanelVisibility { Hidden, Visible };
 class TVelkForm : public TForm {
 public:
   // Builds the window from `layout`, applies `preset` as its client size and centres it.
-  TVelkForm(TApplication& owner, const TFormLayout& layout, const TEventTable& events,
+  TVelkForm(TComponent& owner, const TFormLayout& layout, const TEventTable& events,
             TClientArea preset = {});
 
   // Stores a client size; only the construction reads it, so a later call changes nothing.
@@ -33,12 +32,13 @@ public:
   // Puts `panel` over the whole client area and shows or hides it.
   void FitPanel(TPanel& panel, TPanelVisibility visibility);
 
+  // WM_STARTLOOP runs the loop procedure; every other message goes on to the form's handling.
   void WndProc(TMessage& message) override;
-  // Withholds Alt (18) and F10 (121) keyboard messages, whatever the message number.
-  bool IsKeyWithheld(const TMessage& message) override;
+  // Withholds key messages with code 18 (Alt) or 121 (F10), key presses, releases and
+  // characters alike, so the character y (121) is withheld too.
+  bool IsKeyWithheld(const TKeyMessage& key) override;
 
-  std::int32_t ClientAreaWidth() const { return FClientAreaWidth; }
-  std::int32_t ClientAreaHeight() const { return FClientAreaHeight; }
+  // The stored loop procedure.
   TLoopProc LoopProc() const { return FLoopProc; }
 
 private:

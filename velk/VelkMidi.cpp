@@ -11,7 +11,7 @@ TVelkMidi::TVelkMidi() {
     return;
   }
   MidiExists = true;
-  active_ = true;
+  FActive = true;
   GGSSetDevice(-1, 0);
   FPlaying = false;
   FSecondFlag = false;
@@ -19,7 +19,7 @@ TVelkMidi::TVelkMidi() {
 
 TVelkMidi::~TVelkMidi() {
   // Freeing the library under the live handle would leave that one dangling.
-  if (!active_)
+  if (!FActive)
     return;
   Stop();
   GGSFree();

@@ -16,9 +16,11 @@ public:
   // Stops playback.
   void Stop();
 
+  // Inert by design: construction and Stop set it false, and nothing reads it.
   bool FPlaying = false;
+  // Inert by design: construction sets it false, and nothing else touches it.
   bool FSecondFlag = false;
 
 private:
-  bool active_ = false;
+  bool FActive = false; // this is the live handle, not an inert second one
 };

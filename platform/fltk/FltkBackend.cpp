@@ -1,5 +1,5 @@
-// FLTK 1.3 over X11: top-level windows that turn their events into posted messages, a message
-// box of our own, and the clocks. Single-threaded: everything runs on the thread that pumps.
+// FLTK 1.3 over X11: top-level windows that turn their events into typed messages on the event
+// queue, a message box of our own, and the clocks. Single-threaded: everything runs on the thread that pumps.
 #include "FltkBackend.h"
 
 #include <FL/Enumerations.H>
@@ -20,7 +20,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <bitset>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -41,153 +40,38 @@ constexpr int kFrameEstimateWaitMs = 500;
 // Font size of the message box text and its button, in pixels.
 constexpr Fl_Fontsize kBoxFontSize = 14;
 
-// --- Keyboard ---------------------------------------------------------------------------------
+// --- Input ----------------------------------------------------------------------------------
 
-// The Windows virtual-key code of an FLTK key, or 0 for keys the program has no name for.
-WPARAM VirtualKey(int key) {
-  if (key >= 'a' && key <= 'z')
-    return static_cast<WPARAM>(key - 'a' + 'A');
-  if ((key >= '0' && key <= '9') || key == ' ')
-    return static_cast<WPARAM>(key);
-  if (key >= FL_F + 1 && key <= FL_F + 24)
-    return static_cast<WPARAM>(112 + key - (FL_F + 1));
-  if (key >= FL_KP + '0' && key <= FL_KP + '9')
-    return static_cast<WPARAM>(0x60 + key - (FL_KP + '0'));
+// The code a key message carries: only Alt and F10 are told apart, as only they are withheld.
+std::uint32_t KeyCode(int key) {
   switch (key) {
-  case FL_BackSpace:
-    return 8;
-  case FL_Tab:
-    return 9;
-  case FL_Enter:
-  case FL_KP_Enter:
-    return 13;
-  case FL_Shift_L:
-  case FL_Shift_R:
-    return 16;
-  case FL_Control_L:
-  case FL_Control_R:
-    return 17;
   case FL_Alt_L:
   case FL_Alt_R:
     return VK_MENU;
-  case FL_Pause:
-    return 19;
-  case FL_Caps_Lock:
-    return 20;
-  case FL_Kana:
-    return 0x15;
-  case FL_Escape:
-    return 27;
-  case FL_Page_Up:
-    return 33;
-  case FL_Page_Down:
-    return 34;
-  case FL_End:
-    return 35;
-  case FL_Home:
-    return 36;
-  case FL_Left:
-    return 37;
-  case FL_Up:
-    return 38;
-  case FL_Right:
-    return 39;
-  case FL_Down:
-    return 40;
-  case FL_Print:
-    return 44;
-  case FL_Insert:
-    return 45;
-  case FL_Delete:
-    return 46;
-  case FL_Meta_L:
-    return 91;
-  case FL_Meta_R:
-    return 92;
-  case FL_Menu:
-    return 93;
-  case FL_KP + '*':
-    return 0x6A;
-  case FL_KP + '+':
-    return 0x6B;
-  case FL_KP + '-':
-    return 0x6D;
-  case FL_KP + '.':
-    return 0x6E;
-  case FL_KP + '/':
-    return 0x6F;
-  case FL_Num_Lock:
-    return 144;
-  case FL_Scroll_Lock:
-    return 145;
-  case ';':
-    return 0xBA;
-  case '=':
-    return 0xBB;
-  case ',':
-    return 0xBC;
-  case '-':
-    return 0xBD;
-  case '.':
-    return 0xBE;
-  case '/':
-    return 0xBF;
-  case '`':
-    return 0xC0;
-  case '[':
-    return 0xDB;
-  case '\\':
-  case FL_Yen:
-    return 0xDC;
-  case ']':
-    return 0xDD;
-  case '\'':
-    return 0xDE;
-  case FL_JIS_Underscore:
-    return 0xE2;
+  case FL_F + 10:
+    return VK_F10;
   default:
     return 0;
   }
 }
 
-// Windows sends the SYS variants while Alt is held without Ctrl, and for F10 and Alt itself.
-bool IsSystemKey(WPARAM virtualKey) {
-  const bool alt = Fl::event_state(FL_ALT) != 0;
-  const bool ctrl = Fl::event_state(FL_CTRL) != 0;
-  return virtualKey == VK_F10 || virtualKey == VK_MENU || (alt && !ctrl);
-}
-
-// Key message lParam as Windows packs it: repeat count, scan code, Alt, previous state, release.
-LPARAM KeyLParam(bool wasDown, bool released) {
-  std::uint32_t bits = 1;
-  if (fl_xevent != nullptr && (fl_xevent->type == KeyPress || fl_xevent->type == KeyRelease))
-    bits |= ((fl_xevent->xkey.keycode - 8u) & 0xFFu) << 16; // evdev codes are PC scan codes + 8
-  if (Fl::event_state(FL_ALT) != 0)
-    bits |= 1u << 29;
-  if (wasDown)
-    bits |= 1u << 30;
-  if (released)
-    bits |= 1u << 31;
-  return static_cast<LPARAM>(bits);
-}
-
-// MK_* flags of the held buttons and modifiers, plus `pressed` (the button going down now).
-WPARAM MouseKeyFlags(int pressed) {
+// The modifiers and buttons held, plus `pressed` (the button going down now).
+TShiftState HeldShift(int pressed) {
   const int state = Fl::event_state();
-  WPARAM flags = 0;
-  if ((state & FL_BUTTON1) != 0 || pressed == FL_LEFT_MOUSE)
-    flags |= MK_LBUTTON;
-  if ((state & FL_BUTTON2) != 0 || pressed == FL_MIDDLE_MOUSE)
-    flags |= MK_MBUTTON;
-  if ((state & FL_BUTTON3) != 0 || pressed == FL_RIGHT_MOUSE)
-    flags |= MK_RBUTTON;
+  TShiftState shift;
   if ((state & FL_SHIFT) != 0)
-    flags |= MK_SHIFT;
+    shift = shift | TShiftFlag::ssShift;
   if ((state & FL_CTRL) != 0)
-    flags |= MK_CONTROL;
+    shift = shift | TShiftFlag::ssCtrl;
   if ((state & FL_ALT) != 0)
-    flags |= MK_ALT;
-  return flags;
+    shift = shift | TShiftFlag::ssAlt;
+  if ((state & FL_BUTTON1) != 0 || pressed == FL_LEFT_MOUSE)
+    shift = shift | TShiftFlag::ssLeft;
+  if ((state & FL_BUTTON3) != 0 || pressed == FL_RIGHT_MOUSE)
+    shift = shift | TShiftFlag::ssRight;
+  if ((state & FL_BUTTON2) != 0 || pressed == FL_MIDDLE_MOUSE)
+    shift = shift | TShiftFlag::ssMiddle;
+  return shift;
 }
 
 // --- Pictures ---------------------------------------------------------------------------------
@@ -235,24 +119,6 @@ bool ReadFrameExtents(Window xid, TFrameExtents& extents) {
   if (data != nullptr)
     XFree(data);
   return found;
-}
-
-// Asks an EWMH window manager to maximise a mapped window.
-void RequestMaximized(Window xid) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = xid;
-  event.xclient.message_type = XInternAtom(fl_display, "_NET_WM_STATE", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 1; // _NET_WM_STATE_ADD
-  event.xclient.data.l[1] =
-      static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-  event.xclient.data.l[2] =
-      static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-  event.xclient.data.l[3] = 1; // request from a normal application
-  XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XFlush(fl_display);
 }
 
 // Holds every other client off the server while a window is mapped and described, so that the
@@ -425,7 +291,7 @@ TFrameExtents knownExtents;
 
 TFrameExtents CurrentFrameExtents();
 
-class TFltkWindow final : public Fl_Window, public NativeWindow {
+class TFltkWindow final : public Fl_Window, public TNativeWindow {
 public:
   explicit TFltkWindow(const TNativeWindowOptions& options)
       : Fl_Window(options.ClientWidth, options.ClientHeight), handle_(options.Handle),
@@ -442,13 +308,7 @@ public:
 
   ~TFltkWindow() override { std::erase(liveWindows, this); }
 
-  // --- NativeWindow
-  void SetCaption(const std::string& caption) override {
-    copy_label(caption.c_str());
-    if (shown())
-      SetLegacyNames(fl_xid(this), caption);
-  }
-
+  // --- TNativeWindow
   void SetClientSize(std::int32_t width, std::int32_t height) override {
     size(std::max(width, 1), std::max(height, 1));
     ApplySizeRange();
@@ -498,21 +358,10 @@ public:
     Fl_Window::default_icon(&image);
   }
 
-  void Show(TShowState state) override {
+  void Show() override {
     const bool first = !shown();
     const TServerGrab grab;
-    switch (state) {
-    case TShowState::Minimized:
-      iconize(); // an unshown window is mapped iconic
-      break;
-    case TShowState::Maximized:
-      show();
-      RequestMaximized(fl_xid(this));
-      break;
-    case TShowState::Normal:
-      show();
-      break;
-    }
+    show();
     if (first) {
       SetLegacyNames(fl_xid(this), label() != nullptr ? label() : "");
       // White is what the X server itself fills in whenever part of the window is uncovered
@@ -548,7 +397,6 @@ public:
     switch (event) {
     case FL_FOCUS:
     case FL_UNFOCUS:
-      keysDown_.reset();
       return 1;
     case FL_PUSH:
       PostMouseDown();
@@ -561,10 +409,10 @@ public:
       // A key reaching us as a shortcut means we lacked focus; take it so the release comes too.
       if (Fl::focus() != this)
         Fl::focus(this);
-      PostKey(true);
+      PostKey(TKeyAction::Down);
       return 1; // no shortcut processing, no Escape-closes
     case FL_KEYUP:
-      PostKey(false);
+      PostKey(TKeyAction::Up);
       return 1;
     default:
       return Fl_Window::handle(event);
@@ -574,7 +422,7 @@ public:
   void draw() override {
     // Exposure by the system asks the program to repaint; our own redraws do not.
     if ((damage() & FL_DAMAGE_EXPOSE) != 0)
-      PostMessageA(handle_, WM_PAINT, 0, 0);
+      EventQueue().Post(handle_, TPaintMessage{});
     const int width = std::min(pictureWidth_, w());
     const int height = std::min(pictureHeight_, h());
     if (width > 0 && height > 0)
@@ -589,7 +437,7 @@ public:
 private:
   static void OnCallback(Fl_Widget*, void* data) {
     if (Fl::event() == FL_CLOSE)
-      PostMessageA(static_cast<TFltkWindow*>(data)->handle_, WM_CLOSE, 0, 0);
+      EventQueue().Post(static_cast<TFltkWindow*>(data)->handle_, TCloseMessage{});
   }
 
   void ApplySizeRange() {
@@ -605,47 +453,42 @@ private:
 
   void PostMouseDown() {
     const int button = Fl::event_button();
-    // Windows alternates: a third quick press is a plain press again, a fourth a double click.
-    const bool doubleClick = Fl::event_clicks() % 2 == 1;
-    std::uint32_t msg = 0;
+    TMouseDownMessage press;
     switch (button) {
     case FL_LEFT_MOUSE:
-      msg = doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+      press.Button = TMouseButton::mbLeft;
       break;
     case FL_MIDDLE_MOUSE:
-      msg = doubleClick ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN;
+      press.Button = TMouseButton::mbMiddle;
       break;
     case FL_RIGHT_MOUSE:
-      msg = doubleClick ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN;
+      press.Button = TMouseButton::mbRight;
       break;
     default:
       return;
     }
-    PostMessageA(handle_, msg, MouseKeyFlags(button),
-                 MakeMouseLParam(Fl::event_x(), Fl::event_y()));
+    press.Shift = HeldShift(button);
+    // Windows alternates: a third quick press is a plain press again, a fourth a double click.
+    if (Fl::event_clicks() % 2 == 1)
+      press.Shift = press.Shift | TShiftFlag::ssDouble;
+    press.X = Fl::event_x();
+    press.Y = Fl::event_y();
+    EventQueue().Post(handle_, press);
   }
 
-  void PostKey(bool pressed) {
-    const WPARAM key = VirtualKey(Fl::event_key());
-    const bool system = IsSystemKey(key);
-    if (key != 0) {
-      const bool wasDown = keysDown_.test(key);
-      keysDown_.set(key, pressed);
-      const std::uint32_t msg =
-          pressed ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-      PostMessageA(handle_, msg, key, KeyLParam(pressed ? wasDown : true, !pressed));
-    }
-    if (!pressed || Fl::event_key() == FL_Delete)
-      return; // X gives Delete the text DEL; Windows sends no character for it
+  // A key going down or up, then, for a press, the characters it typed.
+  void PostKey(TKeyAction action) {
+    EventQueue().Post(handle_, TKeyMessage{action, KeyCode(Fl::event_key())});
+    if (action != TKeyAction::Down)
+      return;
     const char* text = Fl::event_text();
-    const int length = Fl::event_length();
-    const char* end = text + length;
+    const char* end = text + Fl::event_length();
     for (const char* p = text; p < end;) {
       int used = 0;
       const unsigned code = fl_utf8decode(p, end, &used);
       p += std::max(used, 1);
       if (code != 0)
-        PostMessageA(handle_, system ? WM_SYSCHAR : WM_CHAR, code, KeyLParam(false, false));
+        EventQueue().Post(handle_, TKeyMessage{TKeyAction::Character, code});
     }
   }
 
@@ -653,7 +496,6 @@ private:
   bool resizable_;
   std::vector<uchar> rgb_; // the last surface, as RGB rows for fl_draw_image
   std::int32_t pictureWidth_ = 0, pictureHeight_ = 0;
-  std::bitset<256> keysDown_;
   // Pumps to keep looking for the frame of a window positioned before mapping (no window
   // manager may ever announce one).
   static constexpr int kPlacementPumps = 100;
@@ -800,7 +642,7 @@ private:
 
 // --- Backend ----------------------------------------------------------------------------------
 
-class TFltkBackend final : public Backend {
+class TFltkBackend final : public TBackend {
 public:
   std::int32_t ScreenWidth() override {
     int x = 0, y = 0, w = 0, h = 0;
@@ -816,7 +658,7 @@ public:
 
   TFrameExtents FrameExtents() override { return CurrentFrameExtents(); }
 
-  std::unique_ptr<NativeWindow> CreateWindow(const TNativeWindowOptions& options) override {
+  std::unique_ptr<TNativeWindow> CreateWindow(const TNativeWindowOptions& options) override {
     return std::make_unique<TFltkWindow>(options);
   }
 
@@ -826,7 +668,7 @@ public:
   }
 
   void WaitEvents() override {
-    if (HasPendingMessage())
+    if (EventQueue().HasPending())
       Fl::check();
     else
       Fl::wait(0.1);
@@ -867,7 +709,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<Backend> CreateFltkBackend() {
+std::unique_ptr<TBackend> CreateFltkBackend() {
   if (fl_display == nullptr) {
     // FLTK's own opening exits the process when it fails; open it here so the caller can report.
     Display* display = XOpenDisplay(nullptr);

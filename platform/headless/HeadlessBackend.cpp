@@ -7,11 +7,10 @@
 
 namespace {
 
-class HeadlessWindow : public NativeWindow {
+class THeadlessWindow : public TNativeWindow {
 public:
-  explicit HeadlessWindow(std::shared_ptr<HeadlessWindowState> state) : state_(std::move(state)) {}
-  ~HeadlessWindow() override { state_->Destroyed = true; }
-  void SetCaption(const std::string& caption) override { state_->Caption = caption; }
+  explicit THeadlessWindow(std::shared_ptr<THeadlessWindowState> state)
+      : state_(std::move(state)) {}
   void SetClientSize(std::int32_t width, std::int32_t height) override {
     state_->ClientWidth = width;
     state_->ClientHeight = height;
@@ -21,11 +20,9 @@ public:
     state_->Top = top;
   }
   void SetIcon(const TBitmap&, TColor) override { state_->HasIcon = true; }
-  void Show(TShowState) override { state_->Shown = true; }
+  void Show() override { state_->Shown = true; }
   void Present(const TBitmap& surface) override {
     ++state_->PresentCount;
-    state_->SurfaceWidth = surface.Width();
-    state_->SurfaceHeight = surface.Height();
     const auto rowBytes = static_cast<std::size_t>(surface.Width()) * 3;
     state_->LastPresented.resize(rowBytes * static_cast<std::size_t>(surface.Height()));
     for (std::int32_t y = 0; y < surface.Height(); ++y)
@@ -34,13 +31,13 @@ public:
   }
 
 private:
-  std::shared_ptr<HeadlessWindowState> state_;
+  std::shared_ptr<THeadlessWindowState> state_;
 };
 
 } // namespace
 
-std::unique_ptr<NativeWindow> HeadlessBackend::CreateWindow(const TNativeWindowOptions& options) {
-  auto state = std::make_shared<HeadlessWindowState>();
+std::unique_ptr<TNativeWindow> THeadlessBackend::CreateWindow(const TNativeWindowOptions& options) {
+  auto state = std::make_shared<THeadlessWindowState>();
   state->Handle = options.Handle;
   state->Caption = options.Caption;
   state->ClientWidth = options.ClientWidth;
@@ -48,91 +45,76 @@ std::unique_ptr<NativeWindow> HeadlessBackend::CreateWindow(const TNativeWindowO
   state->Resizable = options.Resizable;
   state->Maximizable = options.Maximizable;
   state->Minimizable = options.Minimizable;
-  windows.push_back(state);
-  return std::make_unique<HeadlessWindow>(state);
+  windows_.push_back(state);
+  return std::make_unique<THeadlessWindow>(state);
 }
 
-void HeadlessBackend::PumpEvents() {
-  ++pumps;
-  while (!injected_.empty()) {
-    auto script = std::move(injected_.front());
-    injected_.pop_front();
-    script();
-  }
-  if (onPump)
-    onPump();
+void THeadlessBackend::PumpEvents() {
+  if (OnPump)
+    OnPump();
 }
 
-void HeadlessBackend::WaitEvents() {
-  if (injected_.empty() && !onPump && !HasPendingMessage())
+void THeadlessBackend::WaitEvents() {
+  if (!OnPump && !EventQueue().HasPending())
     throw ENotSupported("headless: no input is scripted, the program would wait forever");
   PumpEvents();
 }
 
-void HeadlessBackend::ShowMessageBox(const std::string& text, const std::string& caption,
-                                     TBoxIcon icon) {
-  boxes.push_back(HeadlessBox{text, caption, icon});
-  if (onMessageBox)
-    onMessageBox(boxes.back());
+void THeadlessBackend::ShowMessageBox(const std::string& text, const std::string& caption,
+                                      TBoxIcon icon) {
+  Boxes.push_back(THeadlessBox{text, caption, icon});
+  if (OnMessageBox)
+    OnMessageBox(Boxes.back());
 }
 
-std::uint32_t HeadlessBackend::ClockMilliseconds() {
-  const std::uint32_t now = clock;
-  clock += clockStep;
+std::uint32_t THeadlessBackend::ClockMilliseconds() {
+  const std::uint32_t now = Clock;
+  Clock += ClockStep;
   return now;
 }
 
-void HeadlessBackend::InjectMouseDown(HWND window, std::uint32_t msg, std::int32_t x,
-                                      std::int32_t y, WPARAM keys) {
-  Inject([=] { PostMessageA(window, msg, keys, MakeMouseLParam(x, y)); });
-}
-
-void HeadlessBackend::InjectClose(HWND window) {
-  Inject([=] { PostMessageA(window, WM_CLOSE, 0, 0); });
-}
-
-const HeadlessWindowState* HeadlessBackend::Window(HWND handle) const {
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+const THeadlessWindowState* THeadlessBackend::Window(HWND handle) const {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
     if ((*it)->Handle == handle)
       return it->get();
   return nullptr;
 }
 
-HeadlessBackend& InstallHeadlessBackend() {
-  auto backend = std::make_unique<HeadlessBackend>();
-  HeadlessBackend& reference = *backend;
+THeadlessBackend& InstallHeadlessBackend() {
+  auto backend = std::make_unique<THeadlessBackend>();
+  THeadlessBackend& reference = *backend;
   SetBackend(std::move(backend));
   return reference;
 }
 
-ScriptedRandomSource::ScriptedRandomSource(std::deque<std::int32_t> script,
-                                           WhenExhausted whenExhausted)
-    : values(std::move(script)), whenExhausted_(whenExhausted) {}
+TScriptedRandomSource::TScriptedRandomSource(std::deque<std::int32_t> script,
+                                           TWhenExhausted whenExhausted)
+    : Values(std::move(script)), whenExhausted_(whenExhausted) {}
 
-void ScriptedRandomSource::Seed(std::uint32_t seed) {
-  seeds.push_back(seed);
+void TScriptedRandomSource::Seed(std::uint32_t seed) {
+  Seeds.push_back(seed);
   generator_.Seed(seed);
 }
 
-std::int32_t ScriptedRandomSource::Next(std::int32_t n) {
-  ranges.push_back(n);
-  if (values.empty()) {
-    if (whenExhausted_ == WhenExhausted::UseGenerator)
+std::int32_t TScriptedRandomSource::Next(std::int32_t n) {
+  Ranges.push_back(n);
+  if (Values.empty()) {
+    if (whenExhausted_ == TWhenExhausted::UseGenerator)
       return generator_.Next(n);
     throw ENotSupported("scripted random source: no value left for Random(" + std::to_string(n) +
                         ")");
   }
-  const std::int32_t value = values.front();
-  values.pop_front();
+  const std::int32_t value = Values.front();
+  Values.pop_front();
   if (value < 0 || value >= n)
     RaiseRangeError();
   return value;
 }
 
-ScriptedRandomSource& InstallScriptedRandom(std::deque<std::int32_t> values,
-                                            ScriptedRandomSource::WhenExhausted whenExhausted) {
-  auto source = std::make_unique<ScriptedRandomSource>(std::move(values), whenExhausted);
-  ScriptedRandomSource& reference = *source;
+TScriptedRandomSource& InstallScriptedRandom(std::deque<std::int32_t> values,
+                                            TScriptedRandomSource::TWhenExhausted whenExhausted) {
+  auto source = std::make_unique<TScriptedRandomSource>(std::move(values), whenExhausted);
+  TScriptedRandomSource& reference = *source;
   SetRandomSource(std::move(source));
   return reference;
 }

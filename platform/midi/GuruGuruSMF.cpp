@@ -1,20 +1,17 @@
-// Our stand-in for the MIDI player library: it plays nothing, it keeps the selected device.
+// Our stand-in for the MIDI player library. The program plays nothing through it, so each entry
+// point is inert by design: it does nothing and answers success.
 #include "GuruGuruSMF.h"
 
 namespace {
 
 constexpr std::int32_t kNoError = 0;
-std::int32_t selectedDevice = -1;
-std::int32_t selectedFlags = 0;
 
 } // namespace
 
 extern "C" {
 
-__attribute__((visibility("default"))) std::int32_t GGSSetDevice(std::int32_t device,
-                                                                 std::int32_t flags) {
-  selectedDevice = device;
-  selectedFlags = flags;
+__attribute__((visibility("default"))) std::int32_t GGSSetDevice(std::int32_t /*device*/,
+                                                                 std::int32_t /*flags*/) {
   return kNoError;
 }
 
@@ -23,8 +20,6 @@ __attribute__((visibility("default"))) std::int32_t GGSStop() {
 }
 
 __attribute__((visibility("default"))) std::int32_t GGSFree() {
-  selectedDevice = -1;
-  selectedFlags = 0;
   return kNoError;
 }
 }
