@@ -35,7 +35,7 @@
 
 // Every allocation of the process is counted, so a frame can show that it allocates nothing.
 namespace {
-std::size_t Allocations = 0;
+std::size_t allocationCount = 0;
 } // namespace
 
 // The pair below is a matched malloc and free; GCC only sees the free beside operator new.
@@ -43,7 +43,7 @@ std::size_t Allocations = 0;
 #pragma GCC diagnostic ignored "-Wpragmas"
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t bytes) {
-  ++Allocations;
+  ++allocationCount;
   if (void* memory = std::malloc(bytes == 0 ? 1 : bytes))
     return memory;
   throw std::bad_alloc();
@@ -287,13 +287,13 @@ void SceneTickAtLevel(benchmark::State& state, std::int32_t level) {
   }
   // The frames after the timed ones, which have met every shape of line already.
   constexpr int kCountedFrames = 5;
-  const std::size_t before = Allocations;
+  const std::size_t before = allocationCount;
   for (int f = 0; f < kCountedFrames; ++f) {
     DarkLevel = level;
     SceneTick();
   }
   state.counters["allocations_per_frame"] =
-      static_cast<double>(Allocations - before) / kCountedFrames;
+      static_cast<double>(allocationCount - before) / kCountedFrames;
   DarkLevel = level;
   state.counters["roots"] = static_cast<double>(Roots.size());
   state.SetItemsProcessed(state.iterations());
