@@ -182,10 +182,8 @@ TLayout CheckDimensions(const THeader& header, bool runLength, const std::string
   TLayout layout;
   layout.TopDown = header.Height < 0;
   const std::int64_t rows = layout.TopDown ? -header.Height : header.Height;
-  if (header.Width > kMaxPictureSide || rows > kMaxPictureSide ||
-      header.Width * rows > kMaxPicturePixels)
-    RaiseInvalid(name, "画像が大きすぎます (" + std::to_string(header.Width) + " x " +
-                           std::to_string(rows) + ")");
+  if (IsPictureTooLarge(header.Width, rows))
+    RaiseInvalid(name, TooLargeReason(header.Width, rows));
   if (layout.TopDown && runLength)
     RaiseInvalid(name, "RLE 圧縮の画像はトップダウンにできません");
   layout.Width = static_cast<std::int32_t>(header.Width);

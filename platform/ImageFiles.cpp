@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "Errors.h"
 
@@ -27,8 +29,17 @@ std::string ReasonFor(int error) {
   }
 }
 
+// A relative path is looked up from the working folder, which a user who started the program
+// from somewhere else does not see; name it.
 [[noreturn]] void RaiseCannotOpen(const std::string& path, const std::string& reason) {
-  throw EFOpenError("ファイル " + path + " を開けません: " + reason);
+  std::string where;
+  if (!path.empty() && path.front() != '/') {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    if (!error)
+      where = " (作業フォルダ " + folder.string() + " から探しました)";
+  }
+  throw EFOpenError("ファイル " + path + " を開けません: " + reason + where);
 }
 
 class TFileDescriptor {
@@ -44,6 +55,16 @@ private:
 };
 
 } // namespace
+
+bool IsPictureTooLarge(std::int64_t width, std::int64_t height) {
+  return width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels;
+}
+
+std::string TooLargeReason(std::int64_t width, std::int64_t height) {
+  return "画像が大きすぎます (" + std::to_string(width) + " x " + std::to_string(height) +
+         "、上限は一辺 " + std::to_string(kMaxPictureSide) + "、全体で " +
+         std::to_string(kMaxPicturePixels) + " 画素)";
+}
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   // Non-blocking, so that opening a FIFO does not wait for a writer before it is refused.

@@ -20,6 +20,13 @@ struct TDecodedPicture {
 // Largest file the readers take into memory.
 constexpr std::int64_t kMaxImageFileBytes = std::int64_t{256} << 20;
 
+// Whether a picture of this size is beyond what the readers allocate (kMaxPictureSide,
+// kMaxPicturePixels); both sizes are taken as the file claims them, before any allocation.
+bool IsPictureTooLarge(std::int64_t width, std::int64_t height);
+
+// The refusal text for a picture IsPictureTooLarge turns away: its size and the limits.
+std::string TooLargeReason(std::int64_t width, std::int64_t height);
+
 // Reads a whole regular file; raises EFOpenError naming `path` and the reason.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 

@@ -8,13 +8,14 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <span>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
+// jerror.h needs jpeglib.h first.
+#include <jerror.h>
 
 #include "Errors.h"
 #include "ImageFiles.h"
@@ -27,9 +28,10 @@ constexpr int kMaxScans = 100;
 
 enum class TJpegFailure {
   None,
-  Library, // libjpeg gave up; Code and Text hold its message
-  Corrupt, // libjpeg warned (bad data, file cut short); Text holds the warning
+  Library, // libjpeg gave up; Code, Parameter and Text hold its message
+  Warning, // libjpeg warned (bad data, file cut short) and would go on with grey pixels
   TooManyScans,
+  OutputLayout, // the decoder did not honour the output settings asked for
 };
 
 struct TJpegErrorManager {
@@ -37,6 +39,8 @@ struct TJpegErrorManager {
   std::jmp_buf Jump;
   TJpegFailure Failure;
   int Code;
+  int Parameter; // libjpeg's first number for the message, such as the sample precision
+  int Components; // the frame header's component count, when the failure came after it
   char Text[JMSG_LENGTH_MAX];
 };
 
@@ -48,6 +52,9 @@ TJpegErrorManager& ManagerOf(j_common_ptr cinfo) {
   TJpegErrorManager& manager = ManagerOf(cinfo);
   manager.Failure = failure;
   manager.Code = manager.Library.msg_code;
+  manager.Parameter = manager.Library.msg_parm.i[0];
+  if (cinfo->is_decompressor)
+    manager.Components = reinterpret_cast<j_decompress_ptr>(cinfo)->num_components;
   (*manager.Library.format_message)(cinfo, manager.Text);
   std::longjmp(manager.Jump, 1);
 }
@@ -60,7 +67,7 @@ void OnErrorExit(j_common_ptr cinfo) {
 // Trace messages (level 0 and up) are dropped.
 void OnEmitMessage(j_common_ptr cinfo, int level) {
   if (level < 0)
-    Fail(cinfo, TJpegFailure::Corrupt);
+    Fail(cinfo, TJpegFailure::Warning);
 }
 
 // Nothing is ever printed: every message reaches the user through the exception.
@@ -88,6 +95,8 @@ struct TJpegSession {
 void ResetFailure(TJpegErrorManager& manager) {
   manager.Failure = TJpegFailure::None;
   manager.Code = 0;
+  manager.Parameter = 0;
+  manager.Components = 0;
   manager.Text[0] = '\0';
 }
 
@@ -122,8 +131,7 @@ TJpegFailure DecodeRows(TJpegSession* session, std::uint8_t* pixels, std::size_t
   if (info->output_width != info->image_width || info->output_height != info->image_height ||
       static_cast<std::size_t>(info->output_width) * info->output_components != rowBytes) {
     // Settings chosen before start_decompress were not honoured; never write past the buffer.
-    std::snprintf(manager.Text, sizeof manager.Text, "unexpected output layout");
-    return TJpegFailure::Library;
+    return TJpegFailure::OutputLayout;
   }
   while (info->output_scanline < info->output_height) {
     JSAMPROW row = pixels + info->output_scanline * rowBytes;
@@ -148,18 +156,61 @@ private:
   TJpegSession& session_;
 };
 
-void ThrowIfFailed(TJpegFailure failure, const TJpegErrorManager& manager,
-                   const std::string& name) {
+// The user's words for what libjpeg stopped at. libjpeg's own text follows only where our words
+// are general, as a detail for whoever reports the file; its message numbers never show.
+std::string Describe(TJpegFailure failure, const TJpegErrorManager& manager) {
+  const std::string detail = std::string(" (libjpeg: ") + manager.Text + ")";
   switch (failure) {
   case TJpegFailure::None:
-    return;
-  case TJpegFailure::Library:
-    throw EJPEG(name + ": JPEG エラー #" + std::to_string(manager.Code) + ": " + manager.Text);
-  case TJpegFailure::Corrupt:
-    throw EJPEG(name + ": JPEG データが壊れています: " + manager.Text);
+    break;
   case TJpegFailure::TooManyScans:
-    throw EJPEG(name + ": JPEG のスキャンが多すぎます (上限 " + std::to_string(kMaxScans) + ")");
+    return "JPEG のスキャンが多すぎます (上限 " + std::to_string(kMaxScans) + ")";
+  case TJpegFailure::OutputLayout:
+    return "JPEG を指定どおりの形式に展開できません";
+  case TJpegFailure::Warning:
+    if (manager.Code == JWRN_JPEG_EOF)
+      return "JPEG ファイルが途中で切れています";
+    return "JPEG データが壊れています" + detail;
+  case TJpegFailure::Library:
+    switch (manager.Code) {
+    case JERR_INPUT_EMPTY:
+      return "ファイルが空です";
+    case JERR_INPUT_EOF:
+      return "JPEG ファイルが途中で切れています";
+    case JERR_NO_SOI:
+      return "JPEG ファイルではありません (先頭が FF D8 ではありません)";
+    case JERR_BAD_PRECISION:
+      return "サンプル精度 " + std::to_string(manager.Parameter) +
+             " ビットの JPEG には対応していません (対応は 8 ビットのみ)";
+    case JERR_EMPTY_IMAGE:
+      // libjpeg says this for a zero width, height or component count alike.
+      if (manager.Components <= 0)
+        return "JPEG に色成分が一つもありません";
+      return "JPEG の幅か高さが 0 です (高さを後から示す DNL には対応していません)";
+    case JERR_COMPONENT_COUNT:
+      return "色成分 " + std::to_string(manager.Parameter) + " 個の JPEG には対応していません";
+    case JERR_BAD_J_COLORSPACE:
+    case JERR_BAD_IN_COLORSPACE:
+    case JERR_CONVERSION_NOTIMPL:
+      return "この色空間の JPEG には対応していません";
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW:
+      return "画像が大きすぎます (一辺の上限 " + std::to_string(kMaxPictureSide) + ")";
+    case JERR_NOT_COMPILED:
+    case JERR_ARITH_NOTIMPL:
+    case JERR_NOTIMPL:
+      return "対応していない種類の JPEG です" + detail;
+    default:
+      return "JPEG データが壊れています" + detail;
+    }
   }
+  return {};
+}
+
+void ThrowIfFailed(TJpegFailure failure, const TJpegErrorManager& manager,
+                   const std::string& name) {
+  if (failure != TJpegFailure::None)
+    throw EJPEG(name + ": " + Describe(failure, manager));
 }
 
 } // namespace
@@ -174,9 +225,8 @@ TDecodedPicture DecodeJpeg(std::span<const std::uint8_t> data, const std::string
   jpeg_decompress_struct& info = session.Info;
   const std::int64_t width = info.image_width;
   const std::int64_t height = info.image_height;
-  if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels)
-    throw EJPEG(name + ": 画像が大きすぎます (" + std::to_string(width) + " x " +
-                std::to_string(height) + ")");
+  if (IsPictureTooLarge(width, height))
+    throw EJPEG(name + ": " + TooLargeReason(width, height));
 
   TDecodedPicture picture;
   switch (info.jpeg_color_space) {
@@ -186,7 +236,7 @@ TDecodedPicture DecodeJpeg(std::span<const std::uint8_t> data, const std::string
     break;
   case JCS_CMYK:
   case JCS_YCCK:
-    throw EJPEG(name + ": CMYK の JPEG には対応していません");
+    throw EJPEG(name + ": この色空間の JPEG には対応していません (CMYK)");
   default:
     // libjpeg-turbo writes blue, green, red itself; other colour spaces fail in start_decompress.
     info.out_color_space = JCS_EXT_BGR;

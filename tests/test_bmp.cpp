@@ -483,13 +483,13 @@ std::vector<TMalformedCase> MalformedCases() {
       {"INT_MIN height", [] { return WithU32(Base(), kHeightField, 0x8000'0000); },
        "(高さ -2147483648 は無効です)"},
       {"too wide", [] { return WithU32(Base(), kWidthField, kMaxPictureSide + 1); },
-       "(画像が大きすぎます (32769 x 3))"},
+       "(画像が大きすぎます (32769 x 3、上限は一辺 32768、全体で 16777216 画素))"},
       {"too tall top-down",
        [] { return WithU32(Base(), kHeightField, static_cast<std::uint32_t>(-32769)); },
-       "(画像が大きすぎます (5 x 32769))"},
+       "(画像が大きすぎます (5 x 32769、上限は一辺 32768、全体で 16777216 画素))"},
       {"too many pixels",
        [] { return WithU32(WithU32(Base(), kWidthField, 32768), kHeightField, 32768); },
-       "(画像が大きすぎます (32768 x 32768))"},
+       "(画像が大きすぎます (32768 x 32768、上限は一辺 32768、全体で 16777216 画素))"},
       {"pixel offset past the end", [] { return WithU32(Base(), kOffsetField, 200); },
        "(画素データの位置 200 がファイルの外です)"},
       {"pixel offset inside the header", [] { return WithU32(Base(), kOffsetField, 30); },
@@ -626,6 +626,15 @@ TEST_F(ReadWholeFileTest, RefusesWhatCannotBeReadNamingFileAndReason) {
   };
   for (const auto& [path, reason] : cases)
     EXPECT_EQ(OpenErrorOf(path), "ファイル " + path + " を開けません: " + reason);
+}
+
+TEST_F(ReadWholeFileTest, RelativePathNamesTheWorkingFolderItWasLookedUpFrom) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  const std::string message = OpenErrorOf("dat/fiwa.bmp");
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(message, "ファイル dat/fiwa.bmp を開けません: ファイルが見つかりません (作業フォルダ " +
+                         std::filesystem::canonical(dir_).string() + " から探しました)");
 }
 
 TEST_F(ReadWholeFileTest, RefusesUnreadableFile) {

@@ -12,7 +12,8 @@
 //   jpegtran -scans <script> grey.jpg       > scans100.jpg; scans101.jpg splices one more scan on
 // truncated.jpg, corrupt.jpg and trailing_bytes.jpg are colour.jpg cut in its entropy data, with
 // one byte flipped there, or with junk before its end marker; side_*.jpg and pixels_*.jpg are
-// colour.jpg with a frame header claiming a larger size.
+// colour.jpg with a frame header claiming a larger size; precision12.jpg, no_components.jpg and
+// zero_height.jpg with a frame header claiming 12-bit samples, no components or a zero height.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -134,21 +135,29 @@ TEST_P(JpegBadFile, RaisesEjpegNamingTheFileAndTheFaultWithNoOutput) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(message.rfind(name + ": ", 0), 0u) << message;
   EXPECT_NE(message.find(c.Phrase), std::string::npos) << message;
+  // libjpeg's internal message numbers mean nothing to a user.
+  EXPECT_EQ(message.find('#'), std::string::npos) << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, JpegBadFile,
     testing::Values(
-        TBadCase{"truncated.jpg", "JPEG データが壊れています: Premature end of JPEG file"},
-        TBadCase{"corrupt.jpg", "JPEG データが壊れています: Corrupt JPEG data: bad Huffman code"},
+        TBadCase{"truncated.jpg", "JPEG ファイルが途中で切れています"},
+        TBadCase{"corrupt.jpg",
+                 "JPEG データが壊れています (libjpeg: Corrupt JPEG data: bad Huffman code)"},
         TBadCase{"trailing_bytes.jpg",
-                 "JPEG データが壊れています: Corrupt JPEG data: 12 extraneous bytes"},
+                 "JPEG データが壊れています (libjpeg: Corrupt JPEG data: 12 extraneous bytes"},
         TBadCase{"scans101.jpg", "JPEG のスキャンが多すぎます (上限 100)"},
-        TBadCase{"side_65000.jpg", "画像が大きすぎます (65000 x 65000)"},
-        TBadCase{"side_40000x16.jpg", "画像が大きすぎます (40000 x 16)"},
-        TBadCase{"pixels_9000x9000.jpg", "画像が大きすぎます (9000 x 9000)"},
-        TBadCase{"cmyk.jpg", "CMYK"}, TBadCase{"not_jpeg.jpg", "JPEG エラー #"},
-        TBadCase{"empty.jpg", "JPEG エラー #"}),
+        TBadCase{"side_65000.jpg", "画像が大きすぎます (65000 x 65000、上限は一辺 32768"},
+        TBadCase{"side_40000x16.jpg", "画像が大きすぎます (40000 x 16、"},
+        TBadCase{"pixels_9000x9000.jpg", "画像が大きすぎます (9000 x 9000、"},
+        TBadCase{"cmyk.jpg", "この色空間の JPEG には対応していません (CMYK)"},
+        TBadCase{"not_jpeg.jpg", "JPEG ファイルではありません"},
+        TBadCase{"empty.jpg", "ファイルが空です"},
+        TBadCase{"precision12.jpg",
+                 "サンプル精度 12 ビットの JPEG には対応していません (対応は 8 ビットのみ)"},
+        TBadCase{"no_components.jpg", "JPEG に色成分が一つもありません"},
+        TBadCase{"zero_height.jpg", "JPEG の幅か高さが 0 です"}),
     CaseName<TBadCase>);
 
 // Every proper prefix of a good file must fail cleanly: not crash, print, read past the span

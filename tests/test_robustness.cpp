@@ -196,7 +196,9 @@ TEST_F(BadSpriteStartTest, EveryBrokenSpriteEndsStartUpWithOneErrorBoxNamingFile
     std::string fault;
     bool needsUnprivileged = false;
   } cases[] = {
-      {"missing", [] { fs::create_directories("dat"); }, "を開けません: ファイルが見つかりません"},
+      // A start from the wrong folder: the message says which folder was looked in.
+      {"missing", [] { fs::create_directories("dat"); },
+       "を開けません: ファイルが見つかりません (作業フォルダ "},
       {"a directory", [sprite] { fs::create_directories(sprite); },
        "を開けません: ディレクトリです"},
       {"unreadable",
@@ -218,7 +220,7 @@ TEST_F(BadSpriteStartTest, EveryBrokenSpriteEndsStartUpWithOneErrorBoxNamingFile
       {"2^31 x 2^31 pixels", write(headerClaiming(0x80000000u, 0x80000000u)),
        "幅 -2147483648 は無効です"},
       {"2^31-1 x 2^31-1 pixels", write(headerClaiming(0x7FFFFFFFu, 0x7FFFFFFFu)),
-       "画像が大きすぎます (2147483647 x 2147483647)"},
+       "画像が大きすぎます (2147483647 x 2147483647、"},
       {"99 x 200", sized(99, 200), "スプライトが小さすぎます (幅 99, 高さ 200;"},
       {"100 x 199", sized(100, 199), "スプライトが小さすぎます (幅 100, 高さ 199;"},
       {"1 x 1", sized(1, 1), "スプライトが小さすぎます (幅 1, 高さ 1;"},

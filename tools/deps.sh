@@ -24,8 +24,8 @@ TEST_PACKAGES=(
   xvfb openbox xdotool x11-utils imagemagick
   # fuzzers, the second compiler, and the linter
   clang-14 libclang-rt-14-dev clang-tidy-14
-  # the Debian package: build, dependency scan, validation, policy check
-  desktop-file-utils dpkg-dev file lintian
+  # the Debian package: build, dependency scan, validation, policy and hardening checks
+  desktop-file-utils dpkg-dev file lintian devscripts
   # the icon check reads the committed icons with Python
   python3
 )

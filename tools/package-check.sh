@@ -75,6 +75,26 @@ if grep -E '^[EW]: ' <<<"$lintian_report"; then
 fi
 echo "lintian: no errors, no warnings"
 
+echo "=== Hardening of every ELF file in the package ==="
+command -v hardening-check >/dev/null || fail "hardening-check is missing (tools/deps.sh test installs it)"
+dpkg-deb -x "$package" "$work/contents"
+elf_files=0
+while IFS= read -r -d '' file; do
+  [[ $(head -c 4 "$file" | od -An -c | tr -d ' ') == '177ELF' ]] || continue
+  elf_files=$((elf_files + 1))
+  # PIE, stack protector, fortified functions, read-only relocations, immediate binding and
+  # stack clash protection; a file with nothing to protect is reported as such and passes, "no"
+  # in any line fails. Control-flow protection is built (-fcf-protection) but cannot show:
+  # Debian 12's C start-up files (Scrt1.o, crti.o, crtn.o) carry no IBT/SHSTK property, so the
+  # linker marks no program built on it, /usr/bin/ls included.
+  hardening-check --nocfprotection "$file" ||
+    fail "hardening-check fails for ${file#"$work/contents"}"
+done < <(find "$work/contents" -type f -print0)
+[[ $elf_files -gt 0 ]] || fail "no ELF file found in the package"
+# The installed search path, like the build tree's, must never reach the working directory.
+tests/check_library_paths.sh "$work/contents" "$work/contents/usr/lib/games/porumina/porumina" ||
+  fail "a file in the package searches for libraries relative to the working directory"
+
 echo "=== Installing $(basename "$package") ==="
 # --reinstall: a package of the same version left from an earlier run must not be kept instead.
 DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --reinstall "$package"

@@ -46,7 +46,7 @@ std::string BmpHeaderName(std::uint32_t size) {
     return "BITMAPCOREHEADER";
   case 16:
   case 64:
-    return "OS/2 BITMAPINFOHEADER2";
+    return "OS/2 BITMAPINFOHEADER2"; // IsOs2Header
   case 40:
     return "BITMAPINFOHEADER";
   case 52:
@@ -61,7 +61,18 @@ std::string BmpHeaderName(std::uint32_t size) {
   }
 }
 
-std::string BmpCompressionName(std::uint32_t compression) {
+// OS/2 2.x headers (16 or 64 bytes) are their own generation: the same field, other meanings.
+bool IsOs2Header(std::uint32_t size) {
+  return size == 16 || size == 64;
+}
+
+std::string BmpCompressionName(std::uint32_t compression, std::uint32_t headerSize) {
+  if (IsOs2Header(headerSize)) {
+    if (compression == 3)
+      return "Huffman 1D (OS/2)";
+    if (compression == 4)
+      return "RLE24 (OS/2)";
+  }
   switch (compression) {
   case 0:
     return "uncompressed";
@@ -103,7 +114,7 @@ std::optional<std::string> DescribeBmp(std::span<const std::uint8_t> data) {
   std::string text = BmpHeaderName(size) + " (" + std::to_string(size) + " bytes), " +
                      std::to_string(ReadLittle(data, info + 14, 2)) + " bits per pixel";
   if (size >= 40 && data.size() >= info + 36) {
-    text += ", " + BmpCompressionName(ReadLittle(data, info + 16, 4));
+    text += ", " + BmpCompressionName(ReadLittle(data, info + 16, 4), size);
     const std::uint32_t colours = ReadLittle(data, info + 32, 4);
     if (colours != 0)
       text += ", " + std::to_string(colours) + " palette colours";

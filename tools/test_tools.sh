@@ -98,6 +98,27 @@ spritecheck_not_image)
   run_tool 1 "$spritecheck" missing.bmp
   grep -q '^game: refuses: .*missing.bmp' <<<"$out" || fail "no open error in: $out"
   ;;
+spritecheck_compression_names)
+  # Compression 3 and 4 mean bit fields and embedded JPEG to Windows headers, Huffman 1D and
+  # RLE24 to OS/2 2.x headers. Only the headers are written: the label comes before decoding.
+  while read -r header compression label; do
+    {
+      printf "BM$(le32 200)\\x00\\x00\\x00\\x00$(le32 $((14 + header)))"
+      printf "$(le32 "$header")$(le32 100)$(le32 200)$(le16 1)$(le16 24)$(le32 "$compression")"
+      head -c $((header - 20)) /dev/zero
+    } >c.bmp
+    run_tool 1 "$spritecheck" c.bmp
+    grep -q "^header: .* ($header bytes), 24 bits per pixel, $label, stored 100 x 200" <<<"$out" ||
+      fail "header $header, compression $compression is not labelled '$label' in: $out"
+  done <<'CASES'
+40 3 bit fields
+40 4 embedded JPEG
+124 4 embedded JPEG
+64 3 Huffman 1D (OS/2)
+64 4 RLE24 (OS/2)
+64 1 RLE8
+CASES
+  ;;
 spritecheck_jpeg)
   run_tool 0 "$spritecheck" "$source_dir/tests/data/jpeg/progressive.jpg"
   expect_line "$out" "format: JPEG (chosen by the file name, as the game does)"

@@ -40,6 +40,12 @@ for name, width, height in (("side_65000.jpg", 65000, 65000), ("side_40000x16.jp
   big[sof + 7:sof + 9] = width.to_bytes(2, "big")
   open(name, "wb").write(big)
 
+# Frame headers libjpeg refuses: 12-bit samples, no components, a height left to a DNL marker.
+for name, offset, value in (("precision12.jpg", 4, b"\x0c"), ("no_components.jpg", 9, b"\x00"),
+                            ("zero_height.jpg", 5, b"\x00\x00")):
+  bad = bytearray(colour)
+  bad[sof + offset:sof + offset + len(value)] = value
+  open(name, "wb").write(bad)
 # jpegtran writes at most 100 scans. Two lossless re-encodings of grey.jpg share their first 65
 # scans (DC and every AC coefficient at Al=1); A refines coefficients 1..35, B refines 36..63.
 # A plus B's first refinement is a valid 101-scan progression.

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Fails when a program or library in the build tree carries an empty or relative entry in its
+# RUNPATH or RPATH. The loader reads such an entry from the working directory, so a library
+# planted wherever a user starts the program would be loaded in place of the real one.
+#   check_library_paths.sh BUILD_DIR REQUIRED_FILE...
+# REQUIRED_FILE: programs that must be among those checked, so the check cannot pass by
+# finding nothing.
+set -euo pipefail
+build_dir=$1
+shift
+
+checked=()
+bad=0
+while IFS= read -r -d '' file; do
+  # CMake's own probes of the compilers are not ours.
+  [[ $file == */CMakeFiles/* ]] && continue
+  [[ $(head -c 4 "$file" | od -An -c | tr -d ' ') == '177ELF' ]] || continue
+  checked+=("$(realpath "$file")")
+  while read -r kind paths; do
+    # An empty entry: leading, trailing or doubled colons, or nothing at all.
+    if [[ -z $paths || $paths == :* || $paths == *: || $paths == *::* ]]; then
+      echo "$file: $kind [$paths] has an empty entry (the working directory)"
+      bad=1
+    fi
+    IFS=: read -ra entries <<<"$paths"
+    for entry in "${entries[@]}"; do
+      if [[ -n $entry && $entry != /* && $entry != '$ORIGIN'* && $entry != '${ORIGIN}'* ]]; then
+        echo "$file: $kind [$paths] has the relative entry '$entry'"
+        bad=1
+      fi
+    done
+  done < <(readelf -dW "$file" | sed -nE 's/.*\((RUNPATH|RPATH)\).*: \[(.*)\]$/\1 \2/p')
+done < <(find "$build_dir" -type f -perm -u+x -print0 -o -type f -name '*.so*' -print0)
+
+for required in "$@"; do
+  if ! printf '%s\n' "${checked[@]}" | grep -qxF "$(realpath "$required")"; then
+    echo "$required was not among the files checked"
+    bad=1
+  fi
+done
+echo "${#checked[@]} ELF files checked"
+exit $bad
