@@ -236,13 +236,9 @@ bool WritePpm(TVelkBitmap& picture, const std::string& path) {
 // them, so anything the game would trip over at start shows here. The file is decoded a second
 // time for this: the first decoding (the description and the dump) must see it unkeyed.
 void CheckAsTheGameDoes(const std::string& path, bool& rootsShown) {
-  Sprite = std::make_unique<TVelkBitmap>();
-  LoadSprite(path);
+  SceneSetupFrom(path);
   std::cout << "roots: " << Roots.size() << "\n";
   rootsShown = true;
-  BackBuffer = std::make_unique<TVelkBitmap>();
-  BackBuffer->Allocate(kSceneWidth, kSceneHeight, PixelWhite);
-  BackBuffer->Canvas().Pen.Color = clBlack;
   DrawScene();
 }
 
