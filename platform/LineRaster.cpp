@@ -74,15 +74,12 @@ struct TPaint {
 };
 
 TPaint MakePaint(TColor color) {
-  const auto red = static_cast<std::uint8_t>(color & 0xFF);
-  const auto green = static_cast<std::uint8_t>((color >> 8) & 0xFF);
-  const auto blue = static_cast<std::uint8_t>((color >> 16) & 0xFF);
+  const std::uint8_t red = RedOf(color);
+  const std::uint8_t green = GreenOf(color);
+  const std::uint8_t blue = BlueOf(color);
   TPaint paint{red == green && green == blue, blue, green, red, {}};
-  for (std::size_t i = 0; i < kPatternBytes; i += 3) {
-    paint.Pattern[i] = blue;
-    paint.Pattern[i + 1] = green;
-    paint.Pattern[i + 2] = red;
-  }
+  for (std::size_t i = 0; i < kPatternBytes; i += 3)
+    StoreColor(paint.Pattern + i, color);
   return paint;
 }
 
