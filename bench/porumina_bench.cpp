@@ -365,10 +365,12 @@ template <typename TPicture> void TendrilLines(benchmark::State& state, TPicture
   state.counters["segments_per_frame"] = static_cast<double>(SegmentsPerFrame(frames));
 }
 
-// Our canvas, one LineTo per segment, as the scene calls it.
+enum class TOurCalls { PerSegment, PerTendril };
+
+// Our canvas: one polyline per tendril, as the scene calls it, or MoveTo and LineTo per segment.
 class TOurPicture {
 public:
-  TOurPicture() {
+  explicit TOurPicture(TOurCalls calls = TOurCalls::PerTendril) : calls_(calls) {
     bitmap_.SetWidth(kSceneWidth);
     bitmap_.SetHeight(kSceneHeight);
     bitmap_.Canvas().Pen.Color = clBlack;
@@ -377,25 +379,49 @@ public:
     std::memset(bitmap_.ScanLine(0), 0xFF,
                 static_cast<std::size_t>(bitmap_.BytesPerLine()) * kSceneHeight);
   }
-  void Draw(const TFrameSegments& segments) { DrawOurs(bitmap_, segments); }
+  void Draw(const TFrameSegments& segments) {
+    if (calls_ == TOurCalls::PerSegment) {
+      DrawOurs(bitmap_, segments);
+      return;
+    }
+    TCanvas& canvas = bitmap_.Canvas();
+    ForEachTendril(segments, [&](const TSegment* tendril, std::size_t count) {
+      points_.clear();
+      points_.push_back(TPoint{tendril->X0, tendril->Y0});
+      for (std::size_t i = 0; i < count; ++i)
+        points_.push_back(TPoint{tendril[i].X1, tendril[i].Y1});
+      canvas.Pen.Width = tendril->Width;
+      canvas.Polyline(points_);
+    });
+  }
   bool Black(std::int32_t x, std::int32_t y) { return bitmap_.Canvas().Pixel(x, y) == clBlack; }
 
 private:
+  TOurCalls calls_;
   TBitmap bitmap_;
+  std::vector<TPoint> points_;
 };
 
 void BM_TendrilLinesOurs(benchmark::State& state) {
-  TOurPicture ours;
+  TOurPicture ours(TOurCalls::PerTendril);
   TendrilLines(state, ours);
 }
 BENCHMARK(BM_TendrilLinesOurs)->Name("BM_TendrilLines/ours")->Unit(benchmark::kMillisecond);
 
-// The floor of one canvas call per segment: each recorded frame drawn again onto its own ink, so
-// the pen knows every pixel and skips every line; only the second drawing is timed.
+void BM_TendrilLinesOursPerSegment(benchmark::State& state) {
+  TOurPicture ours(TOurCalls::PerSegment);
+  TendrilLines(state, ours);
+}
+BENCHMARK(BM_TendrilLinesOursPerSegment)
+    ->Name("BM_TendrilLines/ours_per_segment")
+    ->Unit(benchmark::kMillisecond);
+
+// The floor of our calls: each recorded frame drawn again onto its own ink (one polyline per
+// tendril), so the pen knows every pixel and skips every line; only the second drawing is timed.
 void BM_TendrilLinesOnOwnInk(benchmark::State& state) {
   UseBundledSprite();
   const std::vector<TFrameSegments>& frames = RecordedFrames(300);
-  TOurPicture ours;
+  TOurPicture ours(TOurCalls::PerTendril);
   std::size_t frame = 0;
   for (auto _ : state) {
     state.PauseTiming();

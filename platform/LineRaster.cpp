@@ -297,6 +297,12 @@ template <typename Int>
 // by whole pixels moves the set with them. So the runs of every short segment are worked out once,
 // relative to its first end, and later lines of the same width and shape just replay them.
 // Tendrils draw thousands of lines a frame from a few thousand shapes.
+//
+// Each shape also keeps its runs without the disc around its first end, for a line that follows
+// on from one of the same pen: that disc is the end disc of the line before, already inked. A
+// row's run loses the disc's chord only where the chord reaches one of its ends (a row must stay
+// one run); elsewhere the whole run is kept. Either way the row writes no pixel outside the line,
+// and leaves out only pixels of the disc, so the lines together ink the same pixels.
 class TShapeCache {
 public:
   static constexpr std::int64_t kMaxDelta = 63;
@@ -308,29 +314,42 @@ public:
            dy >= -kMaxDelta && dy <= kMaxDelta;
   }
 
-  // Fills the pen's pixels for a covered line; false when the cache is full and the caller must
-  // work the runs out itself.
+  // Fills the pen's pixels for a covered line, without its start disc when `joined`; false when
+  // the cache is full and the caller must work the runs out itself. With a memo, a line whose
+  // box it knows to be ink writes nothing.
   bool Fill(const TRasterTarget& target, TInkMemo* memo, std::int64_t x0, std::int64_t y0,
             std::int64_t x1, std::int64_t y1, std::int64_t width, const TPaint& paint,
-            bool& wrote) {
+            bool joined, bool& wrote) {
     const TShape* shape = Find(width, x1 - x0, y1 - y0);
     if (shape == nullptr)
       return false;
+    const TBox& box = joined ? shape->Joined : shape->Whole;
     const TRect& clip = target.Clip;
-    const std::int64_t firstRow = std::max<std::int64_t>(y0 + shape->FirstRow, clip.Top);
-    const std::int64_t endRow =
-        std::min<std::int64_t>(y0 + shape->FirstRow + shape->Rows, clip.Bottom);
+    const std::int64_t firstRow = std::max<std::int64_t>(y0 + box.FirstRow, clip.Top);
+    const std::int64_t endRow = std::min<std::int64_t>(y0 + box.FirstRow + box.Rows, clip.Bottom);
     if (firstRow >= endRow)
       return true;
-    const std::size_t first =
-        shape->Start + static_cast<std::size_t>(firstRow - y0 - shape->FirstRow);
-    const std::int8_t* lefts = lefts_.data() + first;
-    const std::int8_t* rights = rights_.data() + first;
+    if (memo != nullptr) {
+      // Once a picture is mostly ink this settles most lines without touching their runs.
+      const std::int64_t left = std::max<std::int64_t>(x0 + box.Left, clip.Left);
+      const std::int64_t right = std::min<std::int64_t>(x0 + box.Right, clip.Right - 1);
+      if (left > right)
+        return true;
+      const auto first = static_cast<std::int32_t>(firstRow);
+      const auto last = static_cast<std::int32_t>(endRow - 1);
+      if (memo->RowsFull(first, last) || memo->Covers(first, last, static_cast<std::int32_t>(left),
+                                                      static_cast<std::int32_t>(right))) {
+        wrote = true;
+        return true;
+      }
+    }
+    const TRun* run = runs_.data() + shape->Start + (firstRow - y0 - shape->Whole.FirstRow);
     std::uint8_t* row = target.Pixels + firstRow * target.BytesPerLine;
-    for (std::int64_t y = firstRow; y < endRow;
-         ++y, ++lefts, ++rights, row += target.BytesPerLine) {
-      const std::int64_t left = std::max<std::int64_t>(x0 + *lefts, clip.Left);
-      const std::int64_t right = std::min<std::int64_t>(x0 + *rights, clip.Right - 1);
+    for (std::int64_t y = firstRow; y < endRow; ++y, ++run, row += target.BytesPerLine) {
+      const std::int64_t runLeft = joined ? run->JoinedLeft : run->Left;
+      const std::int64_t runRight = joined ? run->JoinedRight : run->Right;
+      const std::int64_t left = std::max<std::int64_t>(x0 + runLeft, clip.Left);
+      const std::int64_t right = std::min<std::int64_t>(x0 + runRight, clip.Right - 1);
       if (left > right)
         continue;
       WriteRun(row, y, left, right, paint, memo);
@@ -340,9 +359,18 @@ public:
   }
 
 private:
+  // Rows and columns holding runs, relative to the line's start; Rows = 0: none.
+  struct TBox {
+    std::int16_t FirstRow, Rows, Left, Right;
+  };
   struct TShape {
-    std::uint32_t Start; // first run in lefts_ and rights_
-    std::int16_t FirstRow, Rows;
+    std::uint32_t Start; // run of the whole pen's first row in runs_
+    TBox Whole, Joined;
+  };
+  // One row of a shape, relative to the line's start; left > right: none. A byte each keeps the
+  // thousands of shapes a frame meets small enough to stay in the caches.
+  struct TRun {
+    std::int8_t Left, Right, JoinedLeft, JoinedRight;
   };
   // Enough for every shape the scene draws at several levels; past it lines are worked out anew.
   static constexpr std::size_t kMaxRuns = std::size_t{1} << 21;
@@ -354,8 +382,11 @@ private:
     std::uint32_t& slot =
         index[static_cast<std::size_t>((dy + kMaxDelta) * kSide + (dx + kMaxDelta))];
     if (slot == 0) {
-      if (lefts_.size() + static_cast<std::size_t>(width + kSide + 1) > kMaxRuns)
+      if (runs_.size() + static_cast<std::size_t>(width + kSide + 1) > kMaxRuns)
         return nullptr;
+      // Room for all at once, so the runs never move and no capacity is left idle.
+      if (runs_.capacity() < kMaxRuns)
+        runs_.reserve(kMaxRuns);
       slot = static_cast<std::uint32_t>(shapes_.size() + 1);
       shapes_.push_back(Work(width, dx, dy));
     }
@@ -363,33 +394,82 @@ private:
   }
 
   TShape Work(std::int64_t width, std::int64_t dx, std::int64_t dy) {
-    const auto start = static_cast<std::uint32_t>(lefts_.size());
+    const auto start = static_cast<std::uint32_t>(runs_.size());
     // Every row from the pen's top to its bottom, so replaying needs no row lookup.
     const std::int64_t o = width % 2 == 0 ? 1 : 0;
     const std::int64_t top =
         CeilDiv<std::int64_t>(std::min<std::int64_t>(0, 2 * dy) - width - o, 2);
     const std::int64_t bottom =
         FloorDiv<std::int64_t>(std::max<std::int64_t>(0, 2 * dy) + width - o, 2);
-    lefts_.resize(lefts_.size() + static_cast<std::size_t>(bottom - top + 1), 1);
-    rights_.resize(rights_.size() + static_cast<std::size_t>(bottom - top + 1), 0);
+    runs_.resize(runs_.size() + static_cast<std::size_t>(bottom - top + 1), TRun{1, 0, 1, 0});
+    TRun* runs = runs_.data() + start;
     const std::int64_t reach = kMaxDelta + kTabledWidths;
     CapsuleSpans<std::int64_t>(0, 0, dx, dy, width, -reach, reach, top, bottom,
                                [&](std::int64_t row, std::int64_t left, std::int64_t right) {
-                                 const auto at = static_cast<std::size_t>(start + row - top);
-                                 lefts_[at] = static_cast<std::int8_t>(left);
-                                 rights_[at] = static_cast<std::int8_t>(right);
+                                 TRun& run = runs[row - top];
+                                 run.Left = static_cast<std::int8_t>(left);
+                                 run.Right = static_cast<std::int8_t>(right);
                                });
-    return TShape{start, static_cast<std::int16_t>(top),
-                  static_cast<std::int16_t>(bottom - top + 1)};
+    TBoxBuilder whole, joined;
+    for (std::int64_t row = top; row <= bottom; ++row) {
+      TRun& run = runs[row - top];
+      std::int64_t left = run.Left, right = run.Right;
+      // The start disc's chord, as CapsuleSpans finds it, and the run without it.
+      const std::int64_t ry = std::abs(2 * row + o);
+      if (ry <= width) {
+        const std::int64_t half = DiscHalfWidth(width, ry);
+        const std::int64_t discLeft = CeilDiv<std::int64_t>(-o - half, 2);
+        const std::int64_t discRight = FloorDiv<std::int64_t>(-o + half, 2);
+        if (discLeft <= left && discRight >= right)
+          right = left - 1;
+        else if (discLeft <= left && discRight >= left)
+          left = discRight + 1;
+        else if (discRight >= right && discLeft <= right)
+          right = discLeft - 1;
+      }
+      run.JoinedLeft = static_cast<std::int8_t>(left <= right ? left : 1);
+      run.JoinedRight = static_cast<std::int8_t>(left <= right ? right : 0);
+      whole.Take(row, run.Left, run.Right);
+      joined.Take(row, left, right);
+    }
+    return TShape{start, whole.Box(), joined.Box()};
   }
+
+  // The box of the rows taken so far.
+  class TBoxBuilder {
+  public:
+    void Take(std::int64_t row, std::int64_t left, std::int64_t right) {
+      if (left > right)
+        return;
+      if (rows_ == 0) {
+        first_ = row;
+        left_ = left;
+        right_ = right;
+      }
+      left_ = std::min(left_, left);
+      right_ = std::max(right_, right);
+      rows_ = row - first_ + 1;
+    }
+    TBox Box() const {
+      return TBox{static_cast<std::int16_t>(first_), static_cast<std::int16_t>(rows_),
+                  static_cast<std::int16_t>(left_), static_cast<std::int16_t>(right_)};
+    }
+
+  private:
+    std::int64_t first_ = 0, rows_ = 0, left_ = 0, right_ = 0;
+  };
 
   std::vector<std::uint32_t> byWidth_[kTabledWidths];
   std::vector<TShape> shapes_;
-  // Runs of every shape, relative to the line's start; left > right: none. A byte each keeps
-  // the thousands of shapes a frame meets small enough to stay in the caches.
   static_assert(kMaxDelta + kTabledWidths / 2 + 1 <= 127, "runs fit in a signed byte");
-  std::vector<std::int8_t> lefts_, rights_;
+  std::vector<TRun> runs_;
 };
+
+// One cache per thread, so pictures drawn on several threads need no lock.
+TShapeCache& Shapes() {
+  thread_local TShapeCache shapes;
+  return shapes;
+}
 
 // A cosmetic line: one pixel per step along the major axis, the minor offset rounded with ties
 // towards the start, the last point left out. Only the steps inside the clip are visited.
@@ -561,56 +641,90 @@ constexpr std::int32_t kMemoMinWidth = 16;
 
 } // namespace
 
-bool RasterLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                std::int64_t y1, std::int32_t penWidth, TColor color) {
-  const TRasterTarget& raster = target;
+namespace {
+
+// The memo for a line of this pen, made current; none where it does not pay.
+TInkMemo* MemoFor(const TRasterTarget& target, std::int32_t penWidth, TColor color) {
   TInkMemo* memo = target.Memo;
-  if (memo != nullptr) {
-    // A line in another colour may overwrite ink: the memo then starts afresh about this colour.
-    memo->Prepare(target.Width, target.Height, color);
-    if (penWidth < kMemoMinWidth)
-      memo = nullptr; // ink in the memo's colour only ever adds to the truth
-  }
-  if (penWidth <= 1)
-    return ThinLine(raster, x0, y0, x1, y1, PaintOf(color));
+  if (memo == nullptr)
+    return nullptr;
+  // A line in another colour may overwrite ink: the memo then starts afresh about this colour.
+  memo->Prepare(target.Width, target.Height, color);
+  // Ink in the memo's colour only ever adds to the truth, so a line may also leave it out.
+  return penWidth < kMemoMinWidth ? nullptr : memo;
+}
+
+// One line of a pen wider than 1, without its start disc when `joined` (a line of the same pen
+// ended there); `memo` as MemoFor gives it.
+bool WideLine(const TRasterTarget& raster, TInkMemo* memo, std::int64_t x0, std::int64_t y0,
+              std::int64_t x1, std::int64_t y1, std::int32_t penWidth, const TPaint& paint,
+              bool joined) {
   // 64-bit products suffice while coordinates stay within 2^28 and widths within 2^16;
   // beyond that the same rule runs in 128 bits, with widths capped at 2^24.
   constexpr std::int64_t kSmallCoordinate = std::int64_t{1} << 28;
   const auto small = [](std::int64_t v) { return v >= -kSmallCoordinate && v <= kSmallCoordinate; };
-  if (small(x0) && small(y0) && small(x1) && small(y1) && penWidth <= (1 << 16)) {
-    if (memo != nullptr) {
-      // The pen's bounding box, as CapsuleSpans works its rows out; when the memo knows all of it
-      // to be ink, so is everything the line would write. Once a picture is mostly ink this
-      // settles most lines without touching their runs.
-      const std::int64_t o = penWidth % 2 == 0 ? 1 : 0;
-      const auto low = [&](std::int64_t a, std::int64_t b) {
-        return CeilDiv<std::int64_t>(2 * std::min(a, b) - penWidth - o, 2);
-      };
-      const auto high = [&](std::int64_t a, std::int64_t b) {
-        return FloorDiv<std::int64_t>(2 * std::max(a, b) + penWidth - o, 2);
-      };
-      const TRect& clip = raster.Clip;
-      const std::int64_t top = std::max<std::int64_t>(low(y0, y1), clip.Top);
-      const std::int64_t bottom = std::min<std::int64_t>(high(y0, y1), clip.Bottom - 1);
-      const std::int64_t left = std::max<std::int64_t>(low(x0, x1), clip.Left);
-      const std::int64_t right = std::min<std::int64_t>(high(x0, x1), clip.Right - 1);
-      if (top > bottom || left > right)
-        return false;
-      const auto first = static_cast<std::int32_t>(top), last = static_cast<std::int32_t>(bottom);
-      if (memo->RowsFull(first, last) || memo->Covers(first, last, static_cast<std::int32_t>(left),
-                                                      static_cast<std::int32_t>(right)))
-        return true;
-    }
-    const TPaint& paint = PaintOf(color);
-    if (TShapeCache::Covers(penWidth, x1 - x0, y1 - y0)) {
-      // One cache per thread, so pictures drawn on several threads need no lock.
-      thread_local TShapeCache shapes;
-      bool wrote = false;
-      if (shapes.Fill(raster, memo, x0, y0, x1, y1, penWidth, paint, wrote))
-        return wrote;
-    }
-    return FillCapsule<std::int64_t>(raster, memo, x0, y0, x1, y1, penWidth, paint);
+  if (!small(x0) || !small(y0) || !small(x1) || !small(y1) || penWidth > (1 << 16)) {
+    const std::int64_t width = std::min<std::int64_t>(penWidth, std::int64_t{1} << 24);
+    return FillCapsule<Int128>(raster, memo, x0, y0, x1, y1, width, paint);
   }
-  const std::int64_t width = std::min<std::int64_t>(penWidth, std::int64_t{1} << 24);
-  return FillCapsule<Int128>(raster, memo, x0, y0, x1, y1, width, PaintOf(color));
+  if (TShapeCache::Covers(penWidth, x1 - x0, y1 - y0)) {
+    bool wrote = false;
+    if (Shapes().Fill(raster, memo, x0, y0, x1, y1, penWidth, paint, joined, wrote))
+      return wrote;
+  }
+  if (memo != nullptr) {
+    // The pen's bounding box, as CapsuleSpans works its rows out; when the memo knows all of it
+    // to be ink, so is everything the line would write.
+    const std::int64_t o = penWidth % 2 == 0 ? 1 : 0;
+    const auto low = [&](std::int64_t a, std::int64_t b) {
+      return CeilDiv<std::int64_t>(2 * std::min(a, b) - penWidth - o, 2);
+    };
+    const auto high = [&](std::int64_t a, std::int64_t b) {
+      return FloorDiv<std::int64_t>(2 * std::max(a, b) + penWidth - o, 2);
+    };
+    const TRect& clip = raster.Clip;
+    const std::int64_t top = std::max<std::int64_t>(low(y0, y1), clip.Top);
+    const std::int64_t bottom = std::min<std::int64_t>(high(y0, y1), clip.Bottom - 1);
+    const std::int64_t left = std::max<std::int64_t>(low(x0, x1), clip.Left);
+    const std::int64_t right = std::min<std::int64_t>(high(x0, x1), clip.Right - 1);
+    if (top > bottom || left > right)
+      return false;
+    const auto first = static_cast<std::int32_t>(top), last = static_cast<std::int32_t>(bottom);
+    if (memo->RowsFull(first, last) || memo->Covers(first, last, static_cast<std::int32_t>(left),
+                                                    static_cast<std::int32_t>(right)))
+      return true;
+  }
+  return FillCapsule<std::int64_t>(raster, memo, x0, y0, x1, y1, penWidth, paint);
+}
+
+} // namespace
+
+bool RasterLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                std::int64_t y1, std::int32_t penWidth, TColor color) {
+  TInkMemo* memo = MemoFor(target, penWidth, color);
+  if (penWidth <= 1)
+    return ThinLine(target, x0, y0, x1, y1, PaintOf(color));
+  return WideLine(target, memo, x0, y0, x1, y1, penWidth, PaintOf(color), false);
+}
+
+bool RasterPolyline(const TRasterTarget& target, const TPoint* points, std::size_t count,
+                    std::int64_t originX, std::int64_t originY, std::int32_t penWidth,
+                    TColor color) {
+  if (count < 2)
+    return false;
+  TInkMemo* memo = MemoFor(target, penWidth, color);
+  const TPaint& paint = PaintOf(color);
+  bool wrote = false;
+  std::int64_t x0 = points[0].X + originX, y0 = points[0].Y + originY;
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::int64_t x1 = points[i].X + originX, y1 = points[i].Y + originY;
+    // A thin line leaves its last point out, which the next one starts with: nothing is shared.
+    const bool inked = penWidth <= 1 ? ThinLine(target, x0, y0, x1, y1, paint)
+                                     : WideLine(target, memo, x0, y0, x1, y1, penWidth, paint, i > 1);
+    if (inked)
+      wrote = true;
+    x0 = x1;
+    y0 = y1;
+  }
+  return wrote;
 }
