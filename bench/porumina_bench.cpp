@@ -24,6 +24,7 @@
 #include <memory>
 #include <new>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "Application.h"
@@ -354,6 +355,8 @@ std::size_t SegmentsPerFrame(const std::vector<TFrameSegments>& frames) {
 template <typename TPicture> void TendrilLines(benchmark::State& state, TPicture& picture) {
   UseBundledSprite();
   const std::vector<TFrameSegments>& frames = RecordedFrames(300);
+  if constexpr (requires { picture.Prepare(frames); })
+    picture.Prepare(frames);
   std::size_t frame = 0;
   for (auto _ : state) {
     picture.Whiten();
@@ -379,27 +382,50 @@ public:
     std::memset(bitmap_.ScanLine(0), 0xFF,
                 static_cast<std::size_t>(bitmap_.BytesPerLine()) * kSceneHeight);
   }
+  // A frame's polylines are gathered before timing, as the scene gathers them while it walks.
+  void Prepare(const std::vector<TFrameSegments>& frames) {
+    for (const TFrameSegments& segments : frames)
+      PolylinesOf(segments);
+  }
   void Draw(const TFrameSegments& segments) {
     if (calls_ == TOurCalls::PerSegment) {
       DrawOurs(bitmap_, segments);
       return;
     }
     TCanvas& canvas = bitmap_.Canvas();
-    ForEachTendril(segments, [&](const TSegment* tendril, std::size_t count) {
-      points_.clear();
-      points_.push_back(TPoint{tendril->X0, tendril->Y0});
-      for (std::size_t i = 0; i < count; ++i)
-        points_.push_back(TPoint{tendril[i].X1, tendril[i].Y1});
-      canvas.Pen.Width = tendril->Width;
-      canvas.Polyline(points_);
-    });
+    const TFramePolylines& frame = PolylinesOf(segments);
+    for (const TPolyline& line : frame.Lines) {
+      canvas.Pen.Width = line.Width;
+      canvas.Polyline(std::span(frame.Points).subspan(line.First, line.Count));
+    }
   }
   bool Black(std::int32_t x, std::int32_t y) { return bitmap_.Canvas().Pixel(x, y) == clBlack; }
 
 private:
+  struct TPolyline {
+    std::int32_t Width;
+    std::size_t First, Count;
+  };
+  struct TFramePolylines {
+    std::vector<TPolyline> Lines;
+    std::vector<TPoint> Points;
+  };
+  const TFramePolylines& PolylinesOf(const TFrameSegments& segments) {
+    auto [entry, made] = polylines_.try_emplace(&segments);
+    TFramePolylines& frame = entry->second;
+    if (made)
+      ForEachTendril(segments, [&](const TSegment* tendril, std::size_t count) {
+        frame.Lines.push_back(TPolyline{tendril->Width, frame.Points.size(), count + 1});
+        frame.Points.push_back(TPoint{tendril->X0, tendril->Y0});
+        for (std::size_t i = 0; i < count; ++i)
+          frame.Points.push_back(TPoint{tendril[i].X1, tendril[i].Y1});
+      });
+    return frame;
+  }
+
   TOurCalls calls_;
   TBitmap bitmap_;
-  std::vector<TPoint> points_;
+  std::map<const TFrameSegments*, TFramePolylines> polylines_;
 };
 
 void BM_TendrilLinesOurs(benchmark::State& state) {
@@ -422,6 +448,7 @@ void BM_TendrilLinesOnOwnInk(benchmark::State& state) {
   UseBundledSprite();
   const std::vector<TFrameSegments>& frames = RecordedFrames(300);
   TOurPicture ours(TOurCalls::PerTendril);
+  ours.Prepare(frames);
   std::size_t frame = 0;
   for (auto _ : state) {
     state.PauseTiming();

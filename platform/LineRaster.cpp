@@ -129,11 +129,10 @@ void FillSpan(std::uint8_t* row, std::int64_t left, std::int64_t right, const TP
                                        std::int64_t right, const TPaint& paint, TInkMemo& memo) {
   const auto y = static_cast<std::int32_t>(row);
   std::int32_t first = 0, last = 0;
-  memo.Unknown(y, static_cast<std::int32_t>(left), static_cast<std::int32_t>(right), first, last);
-  if (first > last)
-    return;
-  FillSpan(rowPixels, first, last, paint);
-  memo.Learn(y, static_cast<std::int32_t>(left), static_cast<std::int32_t>(right));
+  memo.LearnUnknown(y, static_cast<std::int32_t>(left), static_cast<std::int32_t>(right), first,
+                    last);
+  if (first <= last)
+    FillSpan(rowPixels, first, last, paint);
 }
 
 // Writes one pen run of row `row`: all of it without a memo; with one, nothing when the memo
@@ -315,11 +314,10 @@ public:
   }
 
   // Fills the pen's pixels for a covered line, without its start disc when `joined`; false when
-  // the cache is full and the caller must work the runs out itself. With a memo, a line whose
-  // box it knows to be ink writes nothing.
+  // the cache is full and the caller must work the runs out itself.
   bool Fill(const TRasterTarget& target, TInkMemo* memo, std::int64_t x0, std::int64_t y0,
-            std::int64_t x1, std::int64_t y1, std::int64_t width, const TPaint& paint,
-            bool joined, bool& wrote) {
+            std::int64_t x1, std::int64_t y1, std::int64_t width, const TPaint& paint, bool joined,
+            bool& wrote) {
     const TShape* shape = Find(width, x1 - x0, y1 - y0);
     if (shape == nullptr)
       return false;
@@ -329,32 +327,51 @@ public:
     const std::int64_t endRow = std::min<std::int64_t>(y0 + box.FirstRow + box.Rows, clip.Bottom);
     if (firstRow >= endRow)
       return true;
-    if (memo != nullptr) {
-      // Once a picture is mostly ink this settles most lines without touching their runs.
-      const std::int64_t left = std::max<std::int64_t>(x0 + box.Left, clip.Left);
-      const std::int64_t right = std::min<std::int64_t>(x0 + box.Right, clip.Right - 1);
-      if (left > right)
-        return true;
-      const auto first = static_cast<std::int32_t>(firstRow);
-      const auto last = static_cast<std::int32_t>(endRow - 1);
-      if (memo->RowsFull(first, last) || memo->Covers(first, last, static_cast<std::int32_t>(left),
-                                                      static_cast<std::int32_t>(right))) {
+    const TRun* const runs = runs_.data() + shape->Start + (firstRow - y0 - shape->Whole.FirstRow);
+    const auto runLeft = [&](std::int64_t y) {
+      const TRun& run = runs[y - firstRow];
+      return std::max<std::int64_t>(x0 + (joined ? run.JoinedLeft : run.Left), clip.Left);
+    };
+    const auto runRight = [&](std::int64_t y) {
+      const TRun& run = runs[y - firstRow];
+      return std::min<std::int64_t>(x0 + (joined ? run.JoinedRight : run.Right), clip.Right - 1);
+    };
+    if (memo == nullptr) {
+      for (std::int64_t y = firstRow; y < endRow; ++y) {
+        const std::int64_t left = runLeft(y), right = runRight(y);
+        if (left > right)
+          continue;
+        FillSpan(target.Pixels + y * target.BytesPerLine, left, right, paint);
         wrote = true;
-        return true;
       }
+      return true;
     }
-    const TRun* run = runs_.data() + shape->Start + (firstRow - y0 - shape->Whole.FirstRow);
-    std::uint8_t* row = target.Pixels + firstRow * target.BytesPerLine;
-    for (std::int64_t y = firstRow; y < endRow; ++y, ++run, row += target.BytesPerLine) {
-      const std::int64_t runLeft = joined ? run->JoinedLeft : run->Left;
-      const std::int64_t runRight = joined ? run->JoinedRight : run->Right;
-      const std::int64_t left = std::max<std::int64_t>(x0 + runLeft, clip.Left);
-      const std::int64_t right = std::min<std::int64_t>(x0 + runRight, clip.Right - 1);
-      if (left > right)
-        continue;
-      WriteRun(row, y, left, right, paint, memo);
-      wrote = true;
+    // First the rows whose run reaches past the row's longest known run, every row tested so the
+    // loop has no branch to mispredict; once a picture is mostly ink that is few of them or none.
+    const std::int32_t* knownLefts = memo->Lefts();
+    const std::int32_t* knownRights = memo->Rights();
+    std::uint64_t pending[kMaxRows / 64] = {};
+    int inside = 0;
+    for (std::int64_t y = firstRow; y < endRow; ++y) {
+      const std::int64_t left = runLeft(y), right = runRight(y);
+      inside |= static_cast<int>(left <= right);
+      const auto open = static_cast<std::uint64_t>(
+          static_cast<int>(left <= right) &
+          (static_cast<int>(left < knownLefts[y]) | static_cast<int>(right > knownRights[y])));
+      const auto at = static_cast<std::size_t>(y - firstRow);
+      pending[at >> 6] |= open << (at & 63);
     }
+    if (inside != 0)
+      wrote = true; // or skipped pixels the memo knew
+    for (std::size_t word = 0; word < kMaxRows / 64; ++word)
+      for (std::uint64_t open = pending[word]; open != 0; open &= open - 1) {
+        const std::int64_t y =
+            firstRow + static_cast<std::int64_t>(word * 64) + std::countr_zero(open);
+        const std::int64_t left = runLeft(y), right = runRight(y);
+        if (!memo->KnownShort(static_cast<std::int32_t>(y), static_cast<std::int32_t>(left),
+                              static_cast<std::int32_t>(right)))
+          WriteUnknownRun(target.Pixels + y * target.BytesPerLine, y, left, right, paint, *memo);
+      }
     return true;
   }
 
@@ -372,6 +389,10 @@ private:
   struct TRun {
     std::int8_t Left, Right, JoinedLeft, JoinedRight;
   };
+  // Rows of the tallest shape, a whole number of 64-row words.
+  static constexpr std::size_t kMaxRows = 128;
+  static_assert(2 * kMaxDelta + 2 <= kMaxRows && kTabledWidths <= kMaxDelta + 1,
+                "a shape's rows (at most dy + width + 1) fit the row mask");
   // Enough for every shape the scene draws at several levels; past it lines are worked out anew.
   static constexpr std::size_t kMaxRuns = std::size_t{1} << 21;
 
@@ -403,17 +424,22 @@ private:
         FloorDiv<std::int64_t>(std::max<std::int64_t>(0, 2 * dy) + width - o, 2);
     runs_.resize(runs_.size() + static_cast<std::size_t>(bottom - top + 1), TRun{1, 0, 1, 0});
     TRun* runs = runs_.data() + start;
+    std::int64_t lefts[kMaxRows], rights[kMaxRows];
+    std::fill(lefts, lefts + kMaxRows, 1);
+    std::fill(rights, rights + kMaxRows, 0);
     const std::int64_t reach = kMaxDelta + kTabledWidths;
     CapsuleSpans<std::int64_t>(0, 0, dx, dy, width, -reach, reach, top, bottom,
                                [&](std::int64_t row, std::int64_t left, std::int64_t right) {
-                                 TRun& run = runs[row - top];
-                                 run.Left = static_cast<std::int8_t>(left);
-                                 run.Right = static_cast<std::int8_t>(right);
+                                 lefts[row - top] = left;
+                                 rights[row - top] = right;
                                });
     TBoxBuilder whole, joined;
     for (std::int64_t row = top; row <= bottom; ++row) {
       TRun& run = runs[row - top];
-      std::int64_t left = run.Left, right = run.Right;
+      std::int64_t left = lefts[row - top], right = rights[row - top];
+      run.Left = static_cast<std::int8_t>(left);
+      run.Right = static_cast<std::int8_t>(right);
+      whole.Take(row, left, right);
       // The start disc's chord, as CapsuleSpans finds it, and the run without it.
       const std::int64_t ry = std::abs(2 * row + o);
       if (ry <= width) {
@@ -429,7 +455,6 @@ private:
       }
       run.JoinedLeft = static_cast<std::int8_t>(left <= right ? left : 1);
       run.JoinedRight = static_cast<std::int8_t>(left <= right ? right : 0);
-      whole.Take(row, run.Left, run.Right);
       joined.Take(row, left, right);
     }
     return TShape{start, whole.Box(), joined.Box()};
@@ -596,6 +621,46 @@ void TInkMemo::Learn(std::int32_t row, std::int32_t left, std::int32_t right) {
       mask &= ~std::uint64_t{0} >> (63 - (right & 63));
     bits[word] |= mask;
   }
+  KnowRunAround(row, bits, left, right);
+}
+
+void TInkMemo::LearnUnknown(std::int32_t row, std::int32_t left, std::int32_t right,
+                            std::int32_t& first, std::int32_t& last) {
+  auto* bits = bits_.data() + static_cast<std::size_t>(row) * wordsPerRow_;
+  const auto firstWord = static_cast<std::size_t>(left) >> 6;
+  const auto lastWord = static_cast<std::size_t>(right) >> 6;
+  if (lastWord > firstWord + 1) {
+    Unknown(row, left, right, first, last);
+    if (first <= last)
+      Learn(row, left, right);
+    return;
+  }
+  // A pen run lies within two neighbouring words: both at once, without loops.
+  const std::uint64_t head = ~std::uint64_t{0} << (left & 63);
+  const std::uint64_t tail = ~std::uint64_t{0} >> (63 - (right & 63));
+  const bool oneWord = firstWord == lastWord;
+  const std::uint64_t lowMask = oneWord ? head & tail : head;
+  const std::uint64_t highMask = oneWord ? 0 : tail;
+  const std::uint64_t lowUnknown = ~bits[firstWord] & lowMask;
+  const std::uint64_t highUnknown = ~bits[lastWord] & highMask;
+  if ((lowUnknown | highUnknown) == 0) {
+    first = left;
+    last = left - 1;
+    return;
+  }
+  const auto lowBase = static_cast<std::int32_t>(firstWord << 6);
+  const auto highBase = static_cast<std::int32_t>(lastWord << 6);
+  first = lowUnknown != 0 ? lowBase + std::countr_zero(lowUnknown)
+                          : highBase + std::countr_zero(highUnknown);
+  last = highUnknown != 0 ? highBase + 63 - std::countl_zero(highUnknown)
+                          : lowBase + 63 - std::countl_zero(lowUnknown);
+  bits[firstWord] |= lowMask;
+  bits[lastWord] |= highMask;
+  KnowRunAround(row, bits, left, right);
+}
+
+void TInkMemo::KnowRunAround(std::int32_t row, const std::uint64_t* bits, std::int32_t left,
+                             std::int32_t right) {
   // The whole run of ink around the new pixels; runs of known ink only ever grow, so it either
   // holds the row's known run or lies apart from it, and the longer one is kept.
   const std::int32_t runLeft = LastUnknown(bits, 0, left - 1) + 1;
@@ -639,10 +704,6 @@ namespace {
 // most 84 % ink) and sped up levels 200 and 300 (pens 21 and 31 wide).
 constexpr std::int32_t kMemoMinWidth = 16;
 
-} // namespace
-
-namespace {
-
 // The memo for a line of this pen, made current; none where it does not pay.
 TInkMemo* MemoFor(const TRasterTarget& target, std::int32_t penWidth, TColor color) {
   TInkMemo* memo = target.Memo;
@@ -652,6 +713,24 @@ TInkMemo* MemoFor(const TRasterTarget& target, std::int32_t penWidth, TColor col
   memo->Prepare(target.Width, target.Height, color);
   // Ink in the memo's colour only ever adds to the truth, so a line may also leave it out.
   return penWidth < kMemoMinWidth ? nullptr : memo;
+}
+
+// Pixel rows and columns, inclusive.
+struct TLineBox {
+  std::int64_t Left, Top, Right, Bottom;
+};
+
+// The pen's bounding box, as CapsuleSpans works its rows out.
+TLineBox WholeBox(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                  std::int64_t width) {
+  const std::int64_t o = width % 2 == 0 ? 1 : 0;
+  const auto low = [&](std::int64_t a, std::int64_t b) {
+    return CeilDiv<std::int64_t>(2 * std::min(a, b) - width - o, 2);
+  };
+  const auto high = [&](std::int64_t a, std::int64_t b) {
+    return FloorDiv<std::int64_t>(2 * std::max(a, b) + width - o, 2);
+  };
+  return TLineBox{low(x0, x1), low(y0, y1), high(x0, x1), high(y0, y1)};
 }
 
 // One line of a pen wider than 1, without its start disc when `joined` (a line of the same pen
@@ -667,26 +746,15 @@ bool WideLine(const TRasterTarget& raster, TInkMemo* memo, std::int64_t x0, std:
     const std::int64_t width = std::min<std::int64_t>(penWidth, std::int64_t{1} << 24);
     return FillCapsule<Int128>(raster, memo, x0, y0, x1, y1, width, paint);
   }
-  if (TShapeCache::Covers(penWidth, x1 - x0, y1 - y0)) {
-    bool wrote = false;
-    if (Shapes().Fill(raster, memo, x0, y0, x1, y1, penWidth, paint, joined, wrote))
-      return wrote;
-  }
   if (memo != nullptr) {
-    // The pen's bounding box, as CapsuleSpans works its rows out; when the memo knows all of it
-    // to be ink, so is everything the line would write.
-    const std::int64_t o = penWidth % 2 == 0 ? 1 : 0;
-    const auto low = [&](std::int64_t a, std::int64_t b) {
-      return CeilDiv<std::int64_t>(2 * std::min(a, b) - penWidth - o, 2);
-    };
-    const auto high = [&](std::int64_t a, std::int64_t b) {
-      return FloorDiv<std::int64_t>(2 * std::max(a, b) + penWidth - o, 2);
-    };
+    // When the memo knows the pen's box to be ink, so is everything the line would write. Once a
+    // picture is mostly ink this settles most lines before their runs are even looked up.
     const TRect& clip = raster.Clip;
-    const std::int64_t top = std::max<std::int64_t>(low(y0, y1), clip.Top);
-    const std::int64_t bottom = std::min<std::int64_t>(high(y0, y1), clip.Bottom - 1);
-    const std::int64_t left = std::max<std::int64_t>(low(x0, x1), clip.Left);
-    const std::int64_t right = std::min<std::int64_t>(high(x0, x1), clip.Right - 1);
+    const TLineBox box = WholeBox(x0, y0, x1, y1, penWidth);
+    const std::int64_t top = std::max<std::int64_t>(box.Top, clip.Top);
+    const std::int64_t bottom = std::min<std::int64_t>(box.Bottom, clip.Bottom - 1);
+    const std::int64_t left = std::max<std::int64_t>(box.Left, clip.Left);
+    const std::int64_t right = std::min<std::int64_t>(box.Right, clip.Right - 1);
     if (top > bottom || left > right)
       return false;
     const auto first = static_cast<std::int32_t>(top), last = static_cast<std::int32_t>(bottom);
@@ -694,7 +762,35 @@ bool WideLine(const TRasterTarget& raster, TInkMemo* memo, std::int64_t x0, std:
                                                     static_cast<std::int32_t>(right)))
       return true;
   }
+  if (TShapeCache::Covers(penWidth, x1 - x0, y1 - y0)) {
+    bool wrote = false;
+    if (Shapes().Fill(raster, memo, x0, y0, x1, y1, penWidth, paint, joined, wrote))
+      return wrote;
+  }
   return FillCapsule<std::int64_t>(raster, memo, x0, y0, x1, y1, penWidth, paint);
+}
+
+// Whether the memo knows the box around all the lines of a polyline to be ink, so that none of
+// them would write: once a picture is mostly ink, one test settles whole tendrils.
+bool KnownAlready(const TRect& clip, const TInkMemo& memo, const TPoint* points, std::size_t count,
+                  std::int64_t originX, std::int64_t originY, std::int32_t penWidth) {
+  std::int32_t minX = points[0].X, maxX = minX, minY = points[0].Y, maxY = minY;
+  for (std::size_t i = 1; i < count; ++i) {
+    minX = std::min(minX, points[i].X);
+    maxX = std::max(maxX, points[i].X);
+    minY = std::min(minY, points[i].Y);
+    maxY = std::max(maxY, points[i].Y);
+  }
+  const TLineBox box =
+      WholeBox(minX + originX, minY + originY, maxX + originX, maxY + originY, penWidth);
+  const std::int64_t top = std::max<std::int64_t>(box.Top, clip.Top);
+  const std::int64_t bottom = std::min<std::int64_t>(box.Bottom, clip.Bottom - 1);
+  const std::int64_t left = std::max<std::int64_t>(box.Left, clip.Left);
+  const std::int64_t right = std::min<std::int64_t>(box.Right, clip.Right - 1);
+  // A box outside the clip is left to the lines, which then write nothing either.
+  return top <= bottom && left <= right &&
+         memo.Covers(static_cast<std::int32_t>(top), static_cast<std::int32_t>(bottom),
+                     static_cast<std::int32_t>(left), static_cast<std::int32_t>(right));
 }
 
 } // namespace
@@ -713,14 +809,18 @@ bool RasterPolyline(const TRasterTarget& target, const TPoint* points, std::size
   if (count < 2)
     return false;
   TInkMemo* memo = MemoFor(target, penWidth, color);
+  if (memo != nullptr &&
+      KnownAlready(target.Clip, *memo, points, count, originX, originY, penWidth))
+    return true;
   const TPaint& paint = PaintOf(color);
   bool wrote = false;
   std::int64_t x0 = points[0].X + originX, y0 = points[0].Y + originY;
   for (std::size_t i = 1; i < count; ++i) {
     const std::int64_t x1 = points[i].X + originX, y1 = points[i].Y + originY;
     // A thin line leaves its last point out, which the next one starts with: nothing is shared.
-    const bool inked = penWidth <= 1 ? ThinLine(target, x0, y0, x1, y1, paint)
-                                     : WideLine(target, memo, x0, y0, x1, y1, penWidth, paint, i > 1);
+    const bool inked = penWidth <= 1
+                           ? ThinLine(target, x0, y0, x1, y1, paint)
+                           : WideLine(target, memo, x0, y0, x1, y1, penWidth, paint, i > 1);
     if (inked)
       wrote = true;
     x0 = x1;

@@ -889,14 +889,14 @@ TEST(InkMemoTest, RandomFramesMatchThePerPixelRule) {
 // ---- Polylines ----
 
 // A polyline is MoveTo and a LineTo per point, whatever it leaves out of its joints. Random walks
-// with repeated points, steps leaving the picture, long jumps past the shape cache, every pen
-// width from 1 to 31 and a few wider, on a picture that keeps its ink from earlier drawing and
-// meets now and then a fill, a blit, a resize or a pen of another colour; some through a clipped
-// region canvas. Both pictures must agree after every call, pen position included.
+// with repeated points, steps leaving the picture, long jumps past the shape cache, far points,
+// every pen width from 1 to 31 and a few wider, on a picture that keeps its ink from earlier
+// drawing and meets now and then a fill, a blit, a resize or a pen of another colour; some through
+// a clipped region canvas. Both pictures must agree after every call, pen position included.
 TEST(PolylineTest, DrawsWhatItsLinesDrawOneByOne) {
   std::mt19937 random(20261213);
-  std::uniform_int_distribution<int> percent(0, 99), step(-12, 12), jump(-150, 150),
-      widths(1, 31), wider(32, 70), start(-40, 440), points(1, 40);
+  std::uniform_int_distribution<int> percent(0, 99), step(-12, 12), jump(-150, 150), widths(1, 31),
+      wider(32, 70), start(-40, 440), points(1, 40), far(-1000000, 1000000);
   const TColor colours[] = {RGBColor(255, 0, 0), clWhite, RGBColor(60, 60, 60)};
   TBitmap joined, separate;
   Resize(joined, 400, 256);
@@ -938,6 +938,11 @@ TEST(PolylineTest, DrawsWhatItsLinesDrawOneByOne) {
       } else if (kind < 25) {
         next.X += jump(random);
         next.Y += jump(random);
+      } else if (kind < 27) {
+        // Far away, where the lines are worked out in wider integers; near the coordinate
+        // type's ends, with room for the steps that may follow.
+        next = kind == 25 ? TPoint{far(random), far(random)}
+                          : TPoint{INT_MIN + 100000, INT_MAX - 100000};
       } else if (kind < 35) {
         next.X += step(random) / 6; // a step of at most a pixel, where the end discs dominate
         next.Y += step(random) / 6;
