@@ -24,6 +24,7 @@
 #include <memory>
 #include <new>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "Application.h"
@@ -354,6 +355,8 @@ std::size_t SegmentsPerFrame(const std::vector<TFrameSegments>& frames) {
 template <typename TPicture> void TendrilLines(benchmark::State& state, TPicture& picture) {
   UseBundledSprite();
   const std::vector<TFrameSegments>& frames = RecordedFrames(300);
+  if constexpr (requires { picture.Prepare(frames); })
+    picture.Prepare(frames);
   std::size_t frame = 0;
   for (auto _ : state) {
     picture.Whiten();
@@ -365,10 +368,12 @@ template <typename TPicture> void TendrilLines(benchmark::State& state, TPicture
   state.counters["segments_per_frame"] = static_cast<double>(SegmentsPerFrame(frames));
 }
 
-// Our canvas, one LineTo per segment, as the scene calls it.
+enum class TOurCalls { PerSegment, PerTendril };
+
+// Our canvas: one polyline per tendril, as the scene calls it, or MoveTo and LineTo per segment.
 class TOurPicture {
 public:
-  TOurPicture() {
+  explicit TOurPicture(TOurCalls calls = TOurCalls::PerTendril) : calls_(calls) {
     bitmap_.SetWidth(kSceneWidth);
     bitmap_.SetHeight(kSceneHeight);
     bitmap_.Canvas().Pen.Color = clBlack;
@@ -377,25 +382,73 @@ public:
     std::memset(bitmap_.ScanLine(0), 0xFF,
                 static_cast<std::size_t>(bitmap_.BytesPerLine()) * kSceneHeight);
   }
-  void Draw(const TFrameSegments& segments) { DrawOurs(bitmap_, segments); }
+  // A frame's polylines are gathered before timing, as the scene gathers them while it walks.
+  void Prepare(const std::vector<TFrameSegments>& frames) {
+    for (const TFrameSegments& segments : frames)
+      PolylinesOf(segments);
+  }
+  void Draw(const TFrameSegments& segments) {
+    if (calls_ == TOurCalls::PerSegment) {
+      DrawOurs(bitmap_, segments);
+      return;
+    }
+    TCanvas& canvas = bitmap_.Canvas();
+    const TFramePolylines& frame = PolylinesOf(segments);
+    for (const TPolyline& line : frame.Lines) {
+      canvas.Pen.Width = line.Width;
+      canvas.Polyline(std::span(frame.Points).subspan(line.First, line.Count));
+    }
+  }
   bool Black(std::int32_t x, std::int32_t y) { return bitmap_.Canvas().Pixel(x, y) == clBlack; }
 
 private:
+  struct TPolyline {
+    std::int32_t Width;
+    std::size_t First, Count;
+  };
+  struct TFramePolylines {
+    std::vector<TPolyline> Lines;
+    std::vector<TPoint> Points;
+  };
+  const TFramePolylines& PolylinesOf(const TFrameSegments& segments) {
+    auto [entry, made] = polylines_.try_emplace(&segments);
+    TFramePolylines& frame = entry->second;
+    if (made)
+      ForEachTendril(segments, [&](const TSegment* tendril, std::size_t count) {
+        frame.Lines.push_back(TPolyline{tendril->Width, frame.Points.size(), count + 1});
+        frame.Points.push_back(TPoint{tendril->X0, tendril->Y0});
+        for (std::size_t i = 0; i < count; ++i)
+          frame.Points.push_back(TPoint{tendril[i].X1, tendril[i].Y1});
+      });
+    return frame;
+  }
+
+  TOurCalls calls_;
   TBitmap bitmap_;
+  std::map<const TFrameSegments*, TFramePolylines> polylines_;
 };
 
 void BM_TendrilLinesOurs(benchmark::State& state) {
-  TOurPicture ours;
+  TOurPicture ours(TOurCalls::PerTendril);
   TendrilLines(state, ours);
 }
 BENCHMARK(BM_TendrilLinesOurs)->Name("BM_TendrilLines/ours")->Unit(benchmark::kMillisecond);
 
-// The floor of one canvas call per segment: each recorded frame drawn again onto its own ink, so
-// the pen knows every pixel and skips every line; only the second drawing is timed.
+void BM_TendrilLinesOursPerSegment(benchmark::State& state) {
+  TOurPicture ours(TOurCalls::PerSegment);
+  TendrilLines(state, ours);
+}
+BENCHMARK(BM_TendrilLinesOursPerSegment)
+    ->Name("BM_TendrilLines/ours_per_segment")
+    ->Unit(benchmark::kMillisecond);
+
+// The floor of our calls: each recorded frame drawn again onto its own ink (one polyline per
+// tendril), so the pen knows every pixel and skips every line; only the second drawing is timed.
 void BM_TendrilLinesOnOwnInk(benchmark::State& state) {
   UseBundledSprite();
   const std::vector<TFrameSegments>& frames = RecordedFrames(300);
-  TOurPicture ours;
+  TOurPicture ours(TOurCalls::PerTendril);
+  ours.Prepare(frames);
   std::size_t frame = 0;
   for (auto _ : state) {
     state.PauseTiming();

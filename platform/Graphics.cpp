@@ -130,6 +130,27 @@ void TCanvas::LineTo(std::int32_t x, std::int32_t y) {
     NotifyChanged();
 }
 
+void TCanvas::Polyline(std::span<const TPoint> points) {
+  if (points.empty())
+    return;
+  MoveTo(points.front().X, points.front().Y);
+  if (points.size() == 1)
+    return;
+  RequireTrueColour(*target_, "Polyline");
+  const TRect clip = ClipRect();
+  bool wrote = false;
+  if (clip.Left < clip.Right && clip.Top < clip.Bottom) {
+    const TRasterTarget raster{target_->PixelsForPen(), target_->BytesPerLine(), clip,
+                               &target_->InkMemo(),     target_->Width(),        target_->Height()};
+    wrote = RasterPolyline(raster, points.data(), points.size(), originX_, originY_, Pen.Width,
+                           Pen.Color);
+  }
+  penX_ = points.back().X;
+  penY_ = points.back().Y;
+  if (wrote)
+    NotifyChanged();
+}
+
 TColor TCanvas::Pixel(std::int32_t x, std::int32_t y) const {
   const TRect clip = ClipRect();
   const std::int64_t tx = std::int64_t{x} + originX_, ty = std::int64_t{y} + originY_;

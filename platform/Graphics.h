@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ public:
   void MoveTo(std::int32_t x, std::int32_t y);
   // Draws a line with the pen from its position to (x, y), clipped, and moves the pen there.
   void LineTo(std::int32_t x, std::int32_t y);
+  // Moves the pen to the first point and draws lines on to each of the others in turn: the same
+  // pixels as MoveTo and a LineTo per point, in one call that leaves out the pen disc each line
+  // shares with the one before. The pen ends on the last point.
+  void Polyline(std::span<const TPoint> points);
   // Colour value of the pixel at (x, y), or clInvalid outside the canvas.
   TColor Pixel(std::int32_t x, std::int32_t y) const;
   // Current pen position.

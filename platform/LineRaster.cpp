@@ -126,11 +126,10 @@ void FillSpan(std::uint8_t* row, std::int64_t left, std::int64_t right, const TP
                                        std::int64_t right, const TPaint& paint, TInkMemo& memo) {
   const auto y = static_cast<std::int32_t>(row);
   std::int32_t first = 0, last = 0;
-  memo.Unknown(y, static_cast<std::int32_t>(left), static_cast<std::int32_t>(right), first, last);
-  if (first > last)
-    return;
-  FillSpan(rowPixels, first, last, paint);
-  memo.Learn(y, static_cast<std::int32_t>(left), static_cast<std::int32_t>(right));
+  memo.LearnUnknown(y, static_cast<std::int32_t>(left), static_cast<std::int32_t>(right), first,
+                    last);
+  if (first <= last)
+    FillSpan(rowPixels, first, last, paint);
 }
 
 // Writes one pen run of row `row`: all of it without a memo; with one, nothing when the memo
@@ -294,6 +293,12 @@ template <typename Int>
 // by whole pixels moves the set with them. So the runs of every short segment are worked out once,
 // relative to its first end, and later lines of the same width and shape just replay them.
 // Tendrils draw thousands of lines a frame from a few thousand shapes.
+//
+// Each shape also keeps its runs without the disc around its first end, for a line that follows
+// on from one of the same pen: that disc is the end disc of the line before, already inked. A
+// row's run loses the disc's chord only where the chord reaches one of its ends (a row must stay
+// one run); elsewhere the whole run is kept. Either way the row writes no pixel outside the line,
+// and leaves out only pixels of the disc, so the lines together ink the same pixels.
 class TShapeCache {
 public:
   static constexpr std::int64_t kMaxDelta = 63;
@@ -305,42 +310,86 @@ public:
            dy >= -kMaxDelta && dy <= kMaxDelta;
   }
 
-  // Fills the pen's pixels for a covered line; false when the cache is full and the caller must
-  // work the runs out itself.
+  // Fills the pen's pixels for a covered line, without its start disc when `joined`; false when
+  // the cache is full and the caller must work the runs out itself.
   bool Fill(const TRasterTarget& target, TInkMemo* memo, std::int64_t x0, std::int64_t y0,
-            std::int64_t x1, std::int64_t y1, std::int64_t width, const TPaint& paint,
+            std::int64_t x1, std::int64_t y1, std::int64_t width, const TPaint& paint, bool joined,
             bool& wrote) {
     const TShape* shape = Find(width, x1 - x0, y1 - y0);
     if (shape == nullptr)
       return false;
+    const TBox& box = joined ? shape->Joined : shape->Whole;
     const TRect& clip = target.Clip;
-    const std::int64_t firstRow = std::max<std::int64_t>(y0 + shape->FirstRow, clip.Top);
-    const std::int64_t endRow =
-        std::min<std::int64_t>(y0 + shape->FirstRow + shape->Rows, clip.Bottom);
+    const std::int64_t firstRow = std::max<std::int64_t>(y0 + box.FirstRow, clip.Top);
+    const std::int64_t endRow = std::min<std::int64_t>(y0 + box.FirstRow + box.Rows, clip.Bottom);
     if (firstRow >= endRow)
       return true;
-    const std::size_t first =
-        shape->Start + static_cast<std::size_t>(firstRow - y0 - shape->FirstRow);
-    const std::int8_t* lefts = lefts_.data() + first;
-    const std::int8_t* rights = rights_.data() + first;
-    std::uint8_t* row = target.Pixels + firstRow * target.BytesPerLine;
-    for (std::int64_t y = firstRow; y < endRow;
-         ++y, ++lefts, ++rights, row += target.BytesPerLine) {
-      const std::int64_t left = std::max<std::int64_t>(x0 + *lefts, clip.Left);
-      const std::int64_t right = std::min<std::int64_t>(x0 + *rights, clip.Right - 1);
-      if (left > right)
-        continue;
-      WriteRun(row, y, left, right, paint, memo);
-      wrote = true;
+    const TRun* const runs = runs_.data() + shape->Start + (firstRow - y0 - shape->Whole.FirstRow);
+    const auto runLeft = [&](std::int64_t y) {
+      const TRun& run = runs[y - firstRow];
+      return std::max<std::int64_t>(x0 + (joined ? run.JoinedLeft : run.Left), clip.Left);
+    };
+    const auto runRight = [&](std::int64_t y) {
+      const TRun& run = runs[y - firstRow];
+      return std::min<std::int64_t>(x0 + (joined ? run.JoinedRight : run.Right), clip.Right - 1);
+    };
+    if (memo == nullptr) {
+      for (std::int64_t y = firstRow; y < endRow; ++y) {
+        const std::int64_t left = runLeft(y), right = runRight(y);
+        if (left > right)
+          continue;
+        FillSpan(target.Pixels + y * target.BytesPerLine, left, right, paint);
+        wrote = true;
+      }
+      return true;
     }
+    // First the rows whose run reaches past the row's longest known run, every row tested so the
+    // loop has no branch to mispredict; once a picture is mostly ink that is few of them or none.
+    const std::int32_t* knownLefts = memo->Lefts();
+    const std::int32_t* knownRights = memo->Rights();
+    std::uint64_t pending[kMaxRows / 64] = {};
+    int inside = 0;
+    for (std::int64_t y = firstRow; y < endRow; ++y) {
+      const std::int64_t left = runLeft(y), right = runRight(y);
+      inside |= static_cast<int>(left <= right);
+      const auto open = static_cast<std::uint64_t>(
+          static_cast<int>(left <= right) &
+          (static_cast<int>(left < knownLefts[y]) | static_cast<int>(right > knownRights[y])));
+      const auto at = static_cast<std::size_t>(y - firstRow);
+      pending[at >> 6] |= open << (at & 63);
+    }
+    if (inside != 0)
+      wrote = true; // or skipped pixels the memo knew
+    for (std::size_t word = 0; word < kMaxRows / 64; ++word)
+      for (std::uint64_t open = pending[word]; open != 0; open &= open - 1) {
+        const std::int64_t y =
+            firstRow + static_cast<std::int64_t>(word * 64) + std::countr_zero(open);
+        const std::int64_t left = runLeft(y), right = runRight(y);
+        if (!memo->KnownShort(static_cast<std::int32_t>(y), static_cast<std::int32_t>(left),
+                              static_cast<std::int32_t>(right)))
+          WriteUnknownRun(target.Pixels + y * target.BytesPerLine, y, left, right, paint, *memo);
+      }
     return true;
   }
 
 private:
-  struct TShape {
-    std::uint32_t Start; // first run in lefts_ and rights_
-    std::int16_t FirstRow, Rows;
+  // Rows and columns holding runs, relative to the line's start; Rows = 0: none.
+  struct TBox {
+    std::int16_t FirstRow, Rows, Left, Right;
   };
+  struct TShape {
+    std::uint32_t Start; // run of the whole pen's first row in runs_
+    TBox Whole, Joined;
+  };
+  // One row of a shape, relative to the line's start; left > right: none. A byte each keeps the
+  // thousands of shapes a frame meets small enough to stay in the caches.
+  struct TRun {
+    std::int8_t Left, Right, JoinedLeft, JoinedRight;
+  };
+  // Rows of the tallest shape, a whole number of 64-row words.
+  static constexpr std::size_t kMaxRows = 128;
+  static_assert(2 * kMaxDelta + 2 <= kMaxRows && kTabledWidths <= kMaxDelta + 1,
+                "a shape's rows (at most dy + width + 1) fit the row mask");
   // Enough for every shape the scene draws at several levels; past it lines are worked out anew.
   static constexpr std::size_t kMaxRuns = std::size_t{1} << 21;
 
@@ -351,8 +400,11 @@ private:
     std::uint32_t& slot =
         index[static_cast<std::size_t>((dy + kMaxDelta) * kSide + (dx + kMaxDelta))];
     if (slot == 0) {
-      if (lefts_.size() + static_cast<std::size_t>(width + kSide + 1) > kMaxRuns)
+      if (runs_.size() + static_cast<std::size_t>(width + kSide + 1) > kMaxRuns)
         return nullptr;
+      // Room for all at once, so the runs never move and no capacity is left idle.
+      if (runs_.capacity() < kMaxRuns)
+        runs_.reserve(kMaxRuns);
       slot = static_cast<std::uint32_t>(shapes_.size() + 1);
       shapes_.push_back(Work(width, dx, dy));
     }
@@ -360,33 +412,86 @@ private:
   }
 
   TShape Work(std::int64_t width, std::int64_t dx, std::int64_t dy) {
-    const auto start = static_cast<std::uint32_t>(lefts_.size());
+    const auto start = static_cast<std::uint32_t>(runs_.size());
     // Every row from the pen's top to its bottom, so replaying needs no row lookup.
     const std::int64_t o = width % 2 == 0 ? 1 : 0;
     const std::int64_t top =
         CeilDiv<std::int64_t>(std::min<std::int64_t>(0, 2 * dy) - width - o, 2);
     const std::int64_t bottom =
         FloorDiv<std::int64_t>(std::max<std::int64_t>(0, 2 * dy) + width - o, 2);
-    lefts_.resize(lefts_.size() + static_cast<std::size_t>(bottom - top + 1), 1);
-    rights_.resize(rights_.size() + static_cast<std::size_t>(bottom - top + 1), 0);
+    runs_.resize(runs_.size() + static_cast<std::size_t>(bottom - top + 1), TRun{1, 0, 1, 0});
+    TRun* runs = runs_.data() + start;
+    std::int64_t lefts[kMaxRows], rights[kMaxRows];
+    std::fill(lefts, lefts + kMaxRows, 1);
+    std::fill(rights, rights + kMaxRows, 0);
     const std::int64_t reach = kMaxDelta + kTabledWidths;
     CapsuleSpans<std::int64_t>(0, 0, dx, dy, width, -reach, reach, top, bottom,
                                [&](std::int64_t row, std::int64_t left, std::int64_t right) {
-                                 const auto at = static_cast<std::size_t>(start + row - top);
-                                 lefts_[at] = static_cast<std::int8_t>(left);
-                                 rights_[at] = static_cast<std::int8_t>(right);
+                                 lefts[row - top] = left;
+                                 rights[row - top] = right;
                                });
-    return TShape{start, static_cast<std::int16_t>(top),
-                  static_cast<std::int16_t>(bottom - top + 1)};
+    TBoxBuilder whole, joined;
+    for (std::int64_t row = top; row <= bottom; ++row) {
+      TRun& run = runs[row - top];
+      std::int64_t left = lefts[row - top], right = rights[row - top];
+      run.Left = static_cast<std::int8_t>(left);
+      run.Right = static_cast<std::int8_t>(right);
+      whole.Take(row, left, right);
+      // The start disc's chord, as CapsuleSpans finds it, and the run without it.
+      const std::int64_t ry = std::abs(2 * row + o);
+      if (ry <= width) {
+        const std::int64_t half = DiscHalfWidth(width, ry);
+        const std::int64_t discLeft = CeilDiv<std::int64_t>(-o - half, 2);
+        const std::int64_t discRight = FloorDiv<std::int64_t>(-o + half, 2);
+        if (discLeft <= left && discRight >= right)
+          right = left - 1;
+        else if (discLeft <= left && discRight >= left)
+          left = discRight + 1;
+        else if (discRight >= right && discLeft <= right)
+          right = discLeft - 1;
+      }
+      run.JoinedLeft = static_cast<std::int8_t>(left <= right ? left : 1);
+      run.JoinedRight = static_cast<std::int8_t>(left <= right ? right : 0);
+      joined.Take(row, left, right);
+    }
+    return TShape{start, whole.Box(), joined.Box()};
   }
+
+  // The box of the rows taken so far.
+  class TBoxBuilder {
+  public:
+    void Take(std::int64_t row, std::int64_t left, std::int64_t right) {
+      if (left > right)
+        return;
+      if (rows_ == 0) {
+        first_ = row;
+        left_ = left;
+        right_ = right;
+      }
+      left_ = std::min(left_, left);
+      right_ = std::max(right_, right);
+      rows_ = row - first_ + 1;
+    }
+    TBox Box() const {
+      return TBox{static_cast<std::int16_t>(first_), static_cast<std::int16_t>(rows_),
+                  static_cast<std::int16_t>(left_), static_cast<std::int16_t>(right_)};
+    }
+
+  private:
+    std::int64_t first_ = 0, rows_ = 0, left_ = 0, right_ = 0;
+  };
 
   std::vector<std::uint32_t> byWidth_[kTabledWidths];
   std::vector<TShape> shapes_;
-  // Runs of every shape, relative to the line's start; left > right: none. A byte each keeps
-  // the thousands of shapes a frame meets small enough to stay in the caches.
   static_assert(kMaxDelta + kTabledWidths / 2 + 1 <= 127, "runs fit in a signed byte");
-  std::vector<std::int8_t> lefts_, rights_;
+  std::vector<TRun> runs_;
 };
+
+// One cache per thread, so pictures drawn on several threads need no lock.
+TShapeCache& Shapes() {
+  thread_local TShapeCache shapes;
+  return shapes;
+}
 
 // A cosmetic line: one pixel per step along the major axis, the minor offset rounded with ties
 // towards the start, the last point left out. Only the steps inside the clip are visited.
@@ -513,6 +618,46 @@ void TInkMemo::Learn(std::int32_t row, std::int32_t left, std::int32_t right) {
       mask &= ~std::uint64_t{0} >> (63 - (right & 63));
     bits[word] |= mask;
   }
+  KnowRunAround(row, bits, left, right);
+}
+
+void TInkMemo::LearnUnknown(std::int32_t row, std::int32_t left, std::int32_t right,
+                            std::int32_t& first, std::int32_t& last) {
+  auto* bits = bits_.data() + static_cast<std::size_t>(row) * wordsPerRow_;
+  const auto firstWord = static_cast<std::size_t>(left) >> 6;
+  const auto lastWord = static_cast<std::size_t>(right) >> 6;
+  if (lastWord > firstWord + 1) {
+    Unknown(row, left, right, first, last);
+    if (first <= last)
+      Learn(row, left, right);
+    return;
+  }
+  // A pen run lies within two neighbouring words: both at once, without loops.
+  const std::uint64_t head = ~std::uint64_t{0} << (left & 63);
+  const std::uint64_t tail = ~std::uint64_t{0} >> (63 - (right & 63));
+  const bool oneWord = firstWord == lastWord;
+  const std::uint64_t lowMask = oneWord ? head & tail : head;
+  const std::uint64_t highMask = oneWord ? 0 : tail;
+  const std::uint64_t lowUnknown = ~bits[firstWord] & lowMask;
+  const std::uint64_t highUnknown = ~bits[lastWord] & highMask;
+  if ((lowUnknown | highUnknown) == 0) {
+    first = left;
+    last = left - 1;
+    return;
+  }
+  const auto lowBase = static_cast<std::int32_t>(firstWord << 6);
+  const auto highBase = static_cast<std::int32_t>(lastWord << 6);
+  first = lowUnknown != 0 ? lowBase + std::countr_zero(lowUnknown)
+                          : highBase + std::countr_zero(highUnknown);
+  last = highUnknown != 0 ? highBase + 63 - std::countl_zero(highUnknown)
+                          : lowBase + 63 - std::countl_zero(lowUnknown);
+  bits[firstWord] |= lowMask;
+  bits[lastWord] |= highMask;
+  KnowRunAround(row, bits, left, right);
+}
+
+void TInkMemo::KnowRunAround(std::int32_t row, const std::uint64_t* bits, std::int32_t left,
+                             std::int32_t right) {
   // The whole run of ink around the new pixels; runs of known ink only ever grow, so it either
   // holds the row's known run or lies apart from it, and the longer one is kept.
   const std::int32_t runLeft = LastUnknown(bits, 0, left - 1) + 1;
@@ -556,58 +701,127 @@ namespace {
 // most 84 % ink) and sped up levels 200 and 300 (pens 21 and 31 wide).
 constexpr std::int32_t kMemoMinWidth = 16;
 
-} // namespace
-
-bool RasterLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                std::int64_t y1, std::int32_t penWidth, TColor color) {
-  const TRasterTarget& raster = target;
+// The memo for a line of this pen, made current; none where it does not pay.
+TInkMemo* MemoFor(const TRasterTarget& target, std::int32_t penWidth, TColor color) {
   TInkMemo* memo = target.Memo;
-  if (memo != nullptr) {
-    // A line in another colour may overwrite ink: the memo then starts afresh about this colour.
-    memo->Prepare(target.Width, target.Height, color);
-    if (penWidth < kMemoMinWidth)
-      memo = nullptr; // ink in the memo's colour only ever adds to the truth
-  }
-  if (penWidth <= 1)
-    return ThinLine(raster, x0, y0, x1, y1, PaintOf(color));
+  if (memo == nullptr)
+    return nullptr;
+  // A line in another colour may overwrite ink: the memo then starts afresh about this colour.
+  memo->Prepare(target.Width, target.Height, color);
+  // Ink in the memo's colour only ever adds to the truth, so a line may also leave it out.
+  return penWidth < kMemoMinWidth ? nullptr : memo;
+}
+
+// Pixel rows and columns, inclusive.
+struct TLineBox {
+  std::int64_t Left, Top, Right, Bottom;
+};
+
+// The pen's bounding box, as CapsuleSpans works its rows out.
+TLineBox WholeBox(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                  std::int64_t width) {
+  const std::int64_t o = width % 2 == 0 ? 1 : 0;
+  const auto low = [&](std::int64_t a, std::int64_t b) {
+    return CeilDiv<std::int64_t>(2 * std::min(a, b) - width - o, 2);
+  };
+  const auto high = [&](std::int64_t a, std::int64_t b) {
+    return FloorDiv<std::int64_t>(2 * std::max(a, b) + width - o, 2);
+  };
+  return TLineBox{low(x0, x1), low(y0, y1), high(x0, x1), high(y0, y1)};
+}
+
+// One line of a pen wider than 1, without its start disc when `joined` (a line of the same pen
+// ended there); `memo` as MemoFor gives it.
+bool WideLine(const TRasterTarget& raster, TInkMemo* memo, std::int64_t x0, std::int64_t y0,
+              std::int64_t x1, std::int64_t y1, std::int32_t penWidth, const TPaint& paint,
+              bool joined) {
   // 64-bit products suffice while coordinates stay within 2^28 and widths within 2^16;
   // beyond that the same rule runs in 128 bits, with widths capped at 2^24.
   constexpr std::int64_t kSmallCoordinate = std::int64_t{1} << 28;
   const auto small = [](std::int64_t v) { return v >= -kSmallCoordinate && v <= kSmallCoordinate; };
-  if (small(x0) && small(y0) && small(x1) && small(y1) && penWidth <= (1 << 16)) {
-    if (memo != nullptr) {
-      // The pen's bounding box, as CapsuleSpans works its rows out; when the memo knows all of it
-      // to be ink, so is everything the line would write. Once a picture is mostly ink this
-      // settles most lines without touching their runs.
-      const std::int64_t o = penWidth % 2 == 0 ? 1 : 0;
-      const auto low = [&](std::int64_t a, std::int64_t b) {
-        return CeilDiv<std::int64_t>(2 * std::min(a, b) - penWidth - o, 2);
-      };
-      const auto high = [&](std::int64_t a, std::int64_t b) {
-        return FloorDiv<std::int64_t>(2 * std::max(a, b) + penWidth - o, 2);
-      };
-      const TRect& clip = raster.Clip;
-      const std::int64_t top = std::max<std::int64_t>(low(y0, y1), clip.Top);
-      const std::int64_t bottom = std::min<std::int64_t>(high(y0, y1), clip.Bottom - 1);
-      const std::int64_t left = std::max<std::int64_t>(low(x0, x1), clip.Left);
-      const std::int64_t right = std::min<std::int64_t>(high(x0, x1), clip.Right - 1);
-      if (top > bottom || left > right)
-        return false;
-      const auto first = static_cast<std::int32_t>(top), last = static_cast<std::int32_t>(bottom);
-      if (memo->RowsFull(first, last) || memo->Covers(first, last, static_cast<std::int32_t>(left),
-                                                      static_cast<std::int32_t>(right)))
-        return true;
-    }
-    const TPaint& paint = PaintOf(color);
-    if (TShapeCache::Covers(penWidth, x1 - x0, y1 - y0)) {
-      // One cache per thread, so pictures drawn on several threads need no lock.
-      thread_local TShapeCache shapes;
-      bool wrote = false;
-      if (shapes.Fill(raster, memo, x0, y0, x1, y1, penWidth, paint, wrote))
-        return wrote;
-    }
-    return FillCapsule<std::int64_t>(raster, memo, x0, y0, x1, y1, penWidth, paint);
+  if (!small(x0) || !small(y0) || !small(x1) || !small(y1) || penWidth > (1 << 16)) {
+    const std::int64_t width = std::min<std::int64_t>(penWidth, std::int64_t{1} << 24);
+    return FillCapsule<Int128>(raster, memo, x0, y0, x1, y1, width, paint);
   }
-  const std::int64_t width = std::min<std::int64_t>(penWidth, std::int64_t{1} << 24);
-  return FillCapsule<Int128>(raster, memo, x0, y0, x1, y1, width, PaintOf(color));
+  if (memo != nullptr) {
+    // When the memo knows the pen's box to be ink, so is everything the line would write. Once a
+    // picture is mostly ink this settles most lines before their runs are even looked up.
+    const TRect& clip = raster.Clip;
+    const TLineBox box = WholeBox(x0, y0, x1, y1, penWidth);
+    const std::int64_t top = std::max<std::int64_t>(box.Top, clip.Top);
+    const std::int64_t bottom = std::min<std::int64_t>(box.Bottom, clip.Bottom - 1);
+    const std::int64_t left = std::max<std::int64_t>(box.Left, clip.Left);
+    const std::int64_t right = std::min<std::int64_t>(box.Right, clip.Right - 1);
+    if (top > bottom || left > right)
+      return false;
+    const auto first = static_cast<std::int32_t>(top), last = static_cast<std::int32_t>(bottom);
+    if (memo->RowsFull(first, last) || memo->Covers(first, last, static_cast<std::int32_t>(left),
+                                                    static_cast<std::int32_t>(right)))
+      return true;
+  }
+  if (TShapeCache::Covers(penWidth, x1 - x0, y1 - y0)) {
+    bool wrote = false;
+    if (Shapes().Fill(raster, memo, x0, y0, x1, y1, penWidth, paint, joined, wrote))
+      return wrote;
+  }
+  return FillCapsule<std::int64_t>(raster, memo, x0, y0, x1, y1, penWidth, paint);
+}
+
+// Whether the memo knows the box around all the lines of a polyline to be ink, so that none of
+// them would write: once a picture is mostly ink, one test settles whole tendrils.
+bool KnownAlready(const TRect& clip, const TInkMemo& memo, const TPoint* points, std::size_t count,
+                  std::int64_t originX, std::int64_t originY, std::int32_t penWidth) {
+  std::int32_t minX = points[0].X, maxX = minX, minY = points[0].Y, maxY = minY;
+  for (std::size_t i = 1; i < count; ++i) {
+    minX = std::min(minX, points[i].X);
+    maxX = std::max(maxX, points[i].X);
+    minY = std::min(minY, points[i].Y);
+    maxY = std::max(maxY, points[i].Y);
+  }
+  const TLineBox box =
+      WholeBox(minX + originX, minY + originY, maxX + originX, maxY + originY, penWidth);
+  const std::int64_t top = std::max<std::int64_t>(box.Top, clip.Top);
+  const std::int64_t bottom = std::min<std::int64_t>(box.Bottom, clip.Bottom - 1);
+  const std::int64_t left = std::max<std::int64_t>(box.Left, clip.Left);
+  const std::int64_t right = std::min<std::int64_t>(box.Right, clip.Right - 1);
+  // A box outside the clip is left to the lines, which then write nothing either.
+  return top <= bottom && left <= right &&
+         memo.Covers(static_cast<std::int32_t>(top), static_cast<std::int32_t>(bottom),
+                     static_cast<std::int32_t>(left), static_cast<std::int32_t>(right));
+}
+
+} // namespace
+
+bool RasterLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                std::int64_t y1, std::int32_t penWidth, TColor color) {
+  TInkMemo* memo = MemoFor(target, penWidth, color);
+  if (penWidth <= 1)
+    return ThinLine(target, x0, y0, x1, y1, PaintOf(color));
+  return WideLine(target, memo, x0, y0, x1, y1, penWidth, PaintOf(color), false);
+}
+
+bool RasterPolyline(const TRasterTarget& target, const TPoint* points, std::size_t count,
+                    std::int64_t originX, std::int64_t originY, std::int32_t penWidth,
+                    TColor color) {
+  if (count < 2)
+    return false;
+  TInkMemo* memo = MemoFor(target, penWidth, color);
+  if (memo != nullptr &&
+      KnownAlready(target.Clip, *memo, points, count, originX, originY, penWidth))
+    return true;
+  const TPaint& paint = PaintOf(color);
+  bool wrote = false;
+  std::int64_t x0 = points[0].X + originX, y0 = points[0].Y + originY;
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::int64_t x1 = points[i].X + originX, y1 = points[i].Y + originY;
+    // A thin line leaves its last point out, which the next one starts with: nothing is shared.
+    const bool inked = penWidth <= 1
+                           ? ThinLine(target, x0, y0, x1, y1, paint)
+                           : WideLine(target, memo, x0, y0, x1, y1, penWidth, paint, i > 1);
+    if (inked)
+      wrote = true;
+    x0 = x1;
+    y0 = y1;
+  }
+  return wrote;
 }

@@ -1,6 +1,7 @@
 // Rasterising pen lines into 24-bit rows; used by the canvas, kept apart so it stays lean.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
                std::int32_t& last) const;
   // Notes that pixels left .. right of row `row` (within the picture) are ink now.
   void Learn(std::int32_t row, std::int32_t left, std::int32_t right);
+  // Unknown, then Learn when anything was unknown: for the pen's runs, which seldom span more
+  // than two words.
+  void LearnUnknown(std::int32_t row, std::int32_t left, std::int32_t right, std::int32_t& first,
+                    std::int32_t& last);
 
 private:
   static std::uint64_t Bit(std::int32_t row) { return std::uint64_t{1} << (row & 63); }
@@ -64,6 +69,10 @@ private:
   const std::uint64_t* RowBits(std::int32_t row) const {
     return bits_.data() + static_cast<std::size_t>(row) * wordsPerRow_;
   }
+  // Brings the row's longest known run and its full-row bit up to date after pixels
+  // left .. right became known (their bits already set in `bits`, the row's words).
+  void KnowRunAround(std::int32_t row, const std::uint64_t* bits, std::int32_t left,
+                     std::int32_t right);
   // The first pixel in from .. to not known to be ink, or to + 1.
   std::int32_t FirstUnknown(const std::uint64_t* bits, std::int32_t from, std::int32_t to) const;
   // The last pixel in from .. to not known to be ink, or from - 1.
@@ -91,3 +100,10 @@ struct TRasterTarget {
 // Width 1 or less: a thin line without its last point. Wider: a solid line with round ends.
 bool RasterLine(const TRasterTarget& target, std::int64_t x0, std::int64_t y0, std::int64_t x1,
                 std::int64_t y1, std::int32_t penWidth, TColor color);
+// Draws pen lines from points[0] through points[1] .. points[count - 1], each point moved by
+// (originX, originY) into target coordinates: the same pixels as RasterLine between every two
+// neighbours, but after the first line each leaves out the disc around its start, which the line
+// before has already inked. Returns false when it certainly changed no pixel.
+bool RasterPolyline(const TRasterTarget& target, const TPoint* points, std::size_t count,
+                    std::int64_t originX, std::int64_t originY, std::int32_t penWidth,
+                    TColor color);

@@ -46,6 +46,11 @@ enum class TPixelFormat { pf1bit, pf8bit, pf24bit };
 constexpr std::int32_t kMaxPictureSide = 32768;
 constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 24;
 
+struct TPoint {
+  std::int32_t X = 0, Y = 0;
+  bool operator==(const TPoint&) const = default;
+};
+
 struct TRect {
   std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0; // Right and Bottom exclusive
 };

@@ -1,9 +1,11 @@
 #include "UnitBmp.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <span>
 
 #include "Errors.h"
 #include "SystemServices.h"
@@ -118,18 +120,38 @@ void WalkAllTendrils(TTendrilSink& sink) {
 
 namespace {
 
-// Draws the walk's lines with a canvas's pen.
+// Draws the walk's lines with a canvas's pen, a tendril's lines as one polyline: they follow on
+// from each other in one width. The points wait in a fixed buffer, so a frame allocates nothing;
+// a tendril longer than the buffer is drawn in pieces that share their joining point.
 class TCanvasSink final : public TTendrilSink {
 public:
   explicit TCanvasSink(TCanvas& canvas) : canvas_(canvas) {}
-  void BeginTendril(std::int32_t width) override { canvas_.Pen.Width = width; }
+  void BeginTendril(std::int32_t width) override {
+    Flush();
+    canvas_.Pen.Width = width;
+  }
   void Segment(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) override {
-    canvas_.MoveTo(x0, y0);
-    canvas_.LineTo(x1, y1);
+    const TPoint start{x0, y0};
+    if (count_ == points_.size() || (count_ > 0 && points_[count_ - 1] != start)) {
+      Flush();
+      points_[count_++] = start;
+    }
+    if (count_ == 0)
+      points_[count_++] = start;
+    points_[count_++] = TPoint{x1, y1};
+  }
+  // Draws the points still waiting.
+  void Flush() {
+    if (count_ > 1)
+      canvas_.Polyline(std::span<const TPoint>(points_.data(), count_));
+    count_ = 0;
   }
 
 private:
   TCanvas& canvas_;
+  // A level-300 tendril has at most 151 lines.
+  std::array<TPoint, 256> points_{};
+  std::size_t count_ = 0;
 };
 
 } // namespace
@@ -137,11 +159,13 @@ private:
 void DrawTendril(std::int32_t x, std::int32_t y) {
   TCanvasSink sink(BackBuffer->Canvas());
   WalkTendril(x, y, sink);
+  sink.Flush();
 }
 
 void DrawAllTendrils() {
   TCanvasSink sink(BackBuffer->Canvas());
   WalkAllTendrils(sink);
+  sink.Flush();
 }
 
 void DrawScene() {

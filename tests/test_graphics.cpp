@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "Errors.h"
@@ -463,6 +464,11 @@ TEST(CanvasTest, DrawingNeedsTrueColourButReadingDoesNot) {
   EXPECT_EQ(bitmap.Canvas().Pixel(2, 0), clInvalid);
   EXPECT_EQ(bitmap.Canvas().Pixel(0, -1), clInvalid);
   EXPECT_THROW(bitmap.Canvas().LineTo(1, 0), ENotSupported);
+  const std::array<TPoint, 2> points{{{0, 0}, {1, 0}}};
+  EXPECT_THROW(bitmap.Canvas().Polyline(points), ENotSupported);
+  // A lone point only moves the pen, as MoveTo does.
+  bitmap.Canvas().Polyline(std::span(points).first(1));
+  EXPECT_EQ(bitmap.Canvas().PenX(), 0);
 }
 
 TEST(LineTest, ThinLineLeavesOutItsLastPoint) {
@@ -878,6 +884,92 @@ TEST(InkMemoTest, RandomFramesMatchThePerPixelRule) {
     }
     ASSERT_EQ(FirstDifferenceAsIs(fast, reference), "") << "frame " << frame << ", width " << width;
   }
+}
+
+// ---- Polylines ----
+
+// A polyline is MoveTo and a LineTo per point, whatever it leaves out of its joints. Random walks
+// with repeated points, steps leaving the picture, long jumps past the shape cache, far points,
+// every pen width from 1 to 31 and a few wider, on a picture that keeps its ink from earlier
+// drawing and meets now and then a fill, a blit, a resize or a pen of another colour; some through
+// a clipped region canvas. Both pictures must agree after every call, pen position included.
+TEST(PolylineTest, DrawsWhatItsLinesDrawOneByOne) {
+  std::mt19937 random(20261213);
+  std::uniform_int_distribution<int> percent(0, 99), step(-12, 12), jump(-150, 150), widths(1, 31),
+      wider(32, 70), start(-40, 440), points(1, 40), far(-1000000, 1000000);
+  const TColor colours[] = {RGBColor(255, 0, 0), clWhite, RGBColor(60, 60, 60)};
+  TBitmap joined, separate;
+  Resize(joined, 400, 256);
+  Resize(separate, 400, 256);
+  const TRect boxClip{30, 20, 380, 240};
+  int joinedChanges = 0, separateChanges = 0;
+  TCanvas joinedBox(joined, 7, -3, boxClip, [&] { ++joinedChanges; });
+  TCanvas separateBox(separate, 7, -3, boxClip, [&] { ++separateChanges; });
+  TBitmap patch;
+  Resize(patch, 13, 9);
+  Fill(patch, RGBColor(1, 2, 3));
+  std::vector<TPoint> walk;
+  for (int call = 0; call < 1500; ++call) {
+    const int event = percent(random);
+    if (event == 0) {
+      Fill(joined, clWhite);
+      Fill(separate, clWhite);
+    } else if (event == 1) {
+      const int x = start(random), y = start(random) / 2;
+      BitBlt(joined.Canvas(), x, y, 13, 9, patch.Canvas(), 0, 0, SRCCOPY);
+      BitBlt(separate.Canvas(), x, y, 13, 9, patch.Canvas(), 0, 0, SRCCOPY);
+    } else if (event == 2) {
+      for (TBitmap* picture : {&joined, &separate}) {
+        picture->SetHeight(200);
+        picture->SetHeight(256);
+      }
+    }
+    // Mostly the scene's black pen over its own ink, as its tendrils draw.
+    const TColor colour = event >= 3 && event < 8 ? colours[event % 3] : clBlack;
+    const std::int32_t width = event >= 8 && event < 12 ? wider(random) : widths(random);
+    const bool inBox = event >= 12 && event < 24;
+    walk.assign(1, TPoint{start(random), start(random) / 2});
+    const int count = points(random);
+    for (int i = 1; i < count; ++i) {
+      const int kind = percent(random);
+      TPoint next = walk.back();
+      if (kind < 15) {
+        // the same point again
+      } else if (kind < 25) {
+        next.X += jump(random);
+        next.Y += jump(random);
+      } else if (kind < 27) {
+        // Far away, where the lines are worked out in wider integers; near the coordinate
+        // type's ends, with room for the steps that may follow.
+        next = kind == 25 ? TPoint{far(random), far(random)}
+                          : TPoint{INT_MIN + 100000, INT_MAX - 100000};
+      } else if (kind < 35) {
+        next.X += step(random) / 6; // a step of at most a pixel, where the end discs dominate
+        next.Y += step(random) / 6;
+      } else {
+        next.X += step(random);
+        next.Y += step(random);
+      }
+      walk.push_back(next);
+    }
+    TCanvas& polyline = inBox ? joinedBox : joined.Canvas();
+    TCanvas& lines = inBox ? separateBox : separate.Canvas();
+    polyline.Pen.Width = lines.Pen.Width = width;
+    polyline.Pen.Color = lines.Pen.Color = colour;
+    const int changesBefore = joinedChanges;
+    polyline.Polyline(walk);
+    lines.MoveTo(walk[0].X, walk[0].Y);
+    for (std::size_t i = 1; i < walk.size(); ++i)
+      lines.LineTo(walk[i].X, walk[i].Y);
+    ASSERT_EQ(FirstDifferenceAsIs(joined, separate), "")
+        << "call " << call << ": " << walk.size() << " points from " << walk[0].X << ","
+        << walk[0].Y << ", width " << width << (inBox ? " in the box" : "");
+    ASSERT_EQ(polyline.PenX(), walk.back().X);
+    ASSERT_EQ(polyline.PenY(), walk.back().Y);
+    ASSERT_LE(joinedChanges - changesBefore, 1) << "one call, one notice";
+  }
+  EXPECT_GT(joinedChanges, 0);
+  EXPECT_GT(separateChanges, joinedChanges) << "the lines one by one notify once each";
 }
 
 TEST(PresentTest, BgrRowsBecomeRgbWithoutWritingPastTheEnd) {
