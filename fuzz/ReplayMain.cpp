@@ -39,12 +39,12 @@ int main(int argc, char** argv) {
   }
   for (const fs::path& input : inputs) {
     std::ifstream file(input, std::ios::binary);
-    std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(file),
-                                   std::istreambuf_iterator<char>()};
-    if (!file.eof()) {
+    if (!file) {
       std::fprintf(stderr, "cannot read %s\n", input.c_str());
       return 1;
     }
+    std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(file),
+                                   std::istreambuf_iterator<char>()};
     LLVMFuzzerTestOneInput(data.data(), data.size());
   }
   std::printf("%zu inputs replayed\n", inputs.size());

@@ -38,35 +38,47 @@ cmake --build "$build" -j2
 
 profiles=$(realpath "$build")/profiles
 rm -rf "$profiles"
-mkdir -p "$profiles"
+mkdir -p "$profiles/corpus" "$profiles/tests"
 # %p: one file per process; %m: one per instrumented binary, so the merge knows whose counters.
-export LLVM_PROFILE_FILE="$profiles/%p-%m.profraw"
-
 for kind in bmp jpeg; do
-  "$build/fuzz/replay_${kind}_memory" "fuzz/corpus/$kind" "fuzz/crashes/$kind"
+  LLVM_PROFILE_FILE="$profiles/corpus/%p-%m.profraw" \
+    "$build/fuzz/replay_${kind}_memory" "fuzz/corpus/$kind" "fuzz/crashes/$kind"
 done
 exclude=()
-[ $no_x -eq 0 ] || exclude=(-E '^(e2e|installation)\.|FltkBackend')
-(cd "$build" && ctest -j2 --output-on-failure "${exclude[@]}") || {
+[ $no_x -eq 0 ] || exclude=(-E '^(e2e|installation)|FltkBackend')
+(cd "$build" && LLVM_PROFILE_FILE="$profiles/tests/%p-%m.profraw" \
+  ctest -j2 --output-on-failure "${exclude[@]}") || {
   echo "coverage: some tests failed; the figures below still count what ran" >&2
 }
 
-merged=$build/readers.profdata
-llvm-profdata-14 merge -sparse -o "$merged" "$profiles"/*.profraw
+llvm-profdata-14 merge -sparse -o "$build/corpus.profdata" "$profiles"/corpus/*.profraw
+llvm-profdata-14 merge -sparse -o "$build/all.profdata" "$profiles"/corpus/*.profraw \
+  "$profiles"/tests/*.profraw
 
-# The readers are compiled into one library; any binary linking it carries their mapping, and
-# the replay drivers link little else.
-objects=(-object "$build/fuzz/replay_bmp_memory" -object "$build/fuzz/replay_jpeg_memory")
+# The readers are compiled once, into the picture library; every binary linking it carries the
+# same mapping for them. Functions of other code that differ between binaries (each test's main)
+# make llvm-cov warn about mismatched data; that does not touch the readers' figures.
+binaries=("$build/fuzz/replay_bmp_memory" -object "$build/fuzz/replay_jpeg_memory")
 for binary in "$build"/tests/test_* "$build"/fuzz/test_robustness; do
-  [ -x "$binary" ] && objects+=(-object "$binary")
+  [ -x "$binary" ] && binaries+=(-object "$binary")
 done
 readers=(platform/BmpReader.cpp platform/JpegReader.cpp)
-llvm-cov-14 report -instr-profile="$merged" -show-branch-summary -show-region-summary=false \
-  -show-functions=false "${objects[@]:1}" "${readers[@]}"
+report() {
+  llvm-cov-14 report -instr-profile="$1" -show-branch-summary -show-region-summary=false \
+    "${binaries[@]}" "${readers[@]}" 2>/dev/null
+}
+echo "=== the fuzzing corpus alone (fuzz/corpus and fuzz/crashes, in-memory replay) ==="
+report "$build/corpus.profdata"
+echo "=== the corpus and the test suite ==="
+report "$build/all.profdata"
 if [ $show -eq 1 ]; then
-  # Lines with a count of zero, as "file:line: source".
-  llvm-cov-14 show -instr-profile="$merged" -show-line-counts -use-color=false \
-    "${objects[@]:1}" "${readers[@]}" |
-    awk -F'|' '/^\/.*\.cpp:$/ { file = $0; sub(/:$/, "", file); next }
-               $2 ~ /^ *0$/ { sub(/^ +/, "", $1); print file ":" $1 ":" $3 }'
+  # Lines that never ran, as "file:line: source", and branch outcomes never taken, for each set.
+  for set in corpus all; do
+    echo "=== not run ($set) ==="
+    llvm-cov-14 show -instr-profile="$build/$set.profdata" -show-branches=count \
+      -use-color=false "${binaries[@]}" "${readers[@]}" 2>/dev/null |
+      awk -F'|' '/^\/.*\.cpp:$/ { file = $0; sub(/:$/, "", file); next }
+                 $2 ~ /^ *0$/ { sub(/^ +/, "", $1); print file ":" $1 ":" $3; next }
+                 /Branch \(/ && /(True|False): 0[],]/ { print file ": " $0 }'
+  done
 fi
