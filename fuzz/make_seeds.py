@@ -243,6 +243,12 @@ def write_refused_jpegs():
     raw(JPEG_DIR, "bad-cut-in-headers.jpg", good[:sof + 4])
     raw(JPEG_DIR, "bad-cut-in-scan.jpg", good[:len(good) - 200])
     raw(JPEG_DIR, "bad-8192x8192.jpg", bytes(huge))
+    # Two of the JPEG tests' fixtures reach what no cut can: more scans than the decoder allows,
+    # and CMYK without the Adobe marker that makes libjpeg call it YCCK.
+    fixtures = os.path.join(HERE, "..", "tests", "data", "jpeg")
+    for fixture, name in (("scans101.jpg", "bad-101-scans.jpg"), ("cmyk.jpg", "cmyk-plain-16x16.jpg")):
+        with open(os.path.join(fixtures, fixture), "rb") as f:
+            raw(JPEG_DIR, name, f.read())
 
 
 def write_jpegs():
