@@ -57,7 +57,8 @@ llvm-profdata-14 merge -sparse -o "$build/all.profdata" "$profiles"/corpus/*.pro
 
 # The readers are compiled once, into the picture library; every binary linking it carries the
 # same mapping for them. Functions of other code that differ between binaries (each test's main)
-# make llvm-cov warn about mismatched data; that does not touch the readers' figures.
+# make llvm-cov warn about mismatched data; that does not touch the readers' figures, so only
+# that warning is dropped.
 binaries=("$build/fuzz/replay_bmp_memory" -object "$build/fuzz/replay_jpeg_memory")
 for binary in "$build"/tests/test_* "$build"/fuzz/test_robustness; do
   [ -x "$binary" ] && binaries+=(-object "$binary")
@@ -65,7 +66,7 @@ done
 readers=(platform/BmpReader.cpp platform/JpegReader.cpp)
 report() {
   llvm-cov-14 report -instr-profile="$1" -show-branch-summary -show-region-summary=false \
-    "${binaries[@]}" "${readers[@]}" 2>/dev/null
+    "${binaries[@]}" "${readers[@]}" 2> >(grep -v 'mismatched data' >&2)
 }
 echo "=== the fuzzing corpus alone (fuzz/corpus and fuzz/crashes, in-memory replay) ==="
 report "$build/corpus.profdata"
@@ -76,7 +77,7 @@ if [ $show -eq 1 ]; then
   for set in corpus all; do
     echo "=== not run ($set) ==="
     llvm-cov-14 show -instr-profile="$build/$set.profdata" -show-branches=count \
-      -use-color=false "${binaries[@]}" "${readers[@]}" 2>/dev/null |
+      -use-color=false "${binaries[@]}" "${readers[@]}" 2> >(grep -v 'mismatched data' >&2) |
       awk -F'|' '/^\/.*\.cpp:$/ { file = $0; sub(/:$/, "", file); next }
                  $2 ~ /^ *0$/ { sub(/^ +/, "", $1); print file ":" $1 ":" $3; next }
                  /Branch \(/ && /(True|False): 0[],]/ { print file ": " $0 }'
