@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the fuzzers' seed corpus: small BMP files of every header generation and encoding the
-reader accepts, and small JPEG files made with cjpeg. Deterministic; run from anywhere."""
+reader accepts, one broken BMP for each way the reader refuses a file, and small JPEG files made
+with cjpeg plus a few broken ones. Deterministic; run from anywhere."""
 import os
+import shutil
 import struct
 import subprocess
 import tempfile
@@ -164,6 +166,91 @@ def write_bmps():
         palette_bytes([GREEN, RED, SKIN]), stream)
 
 
+def raw(folder, name, data):
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def info_file(width, height, bits, compression=0, colors=0, palette=b"", pixels=b"", offset=None,
+              masks=b""):
+    """A file header and a 40-byte info header, then masks, palette and pixels as given."""
+    header = info_header(40, width, height, bits, compression, colors=colors)
+    start = 14 + len(header) + len(masks) + len(palette)
+    return file_header(start + len(pixels), start if offset is None else offset) + header + \
+        masks + palette + pixels
+
+
+def write_refused_bmps():
+    """One small file per refusal of the reader, and the odd corners of files it accepts that the
+    well-formed seeds never reach. The fuzzers start from every path, not just the happy one."""
+    ok24 = info_file(2, 2, 24, pixels=b"\x10" * 16)
+    cases = {
+        "bad-empty.bmp": b"",
+        "bad-signature.bmp": b"BA" + ok24[2:],
+        "bad-signature-gif.bmp": b"GIF89a" + ok24[6:],
+        "bad-file-header-cut.bmp": ok24[:16],
+        "bad-header-size-20.bmp": file_header(60, 54) + struct.pack("<I", 20) + b"\0" * 40,
+        "bad-info-header-cut.bmp": ok24[:40],
+        "bad-os2-64-huffman.bmp": file_header(0, 78) + info_header(64, 2, 2, 1, compression=3),
+        "bad-os2-64-rle24.bmp": file_header(0, 78) + info_header(64, 2, 2, 24, compression=4),
+        "bad-embedded-jpeg.bmp": info_file(2, 2, 24, compression=4, pixels=b"\xff\xd8"),
+        "bad-embedded-png.bmp": info_file(2, 2, 24, compression=5, pixels=b"\x89PNG"),
+        "bad-compression-7.bmp": info_file(2, 2, 24, compression=7),
+        "bad-rgb-3bit.bmp": info_file(2, 2, 3, pixels=b"\0" * 8),
+        "bad-rle8-24bit.bmp": info_file(2, 2, 24, compression=1, pixels=b"\0\1"),
+        "bad-bitfields-24bit.bmp": info_file(2, 2, 24, compression=3, masks=b"\0" * 12),
+        "bad-width-0.bmp": info_file(0, 2, 24),
+        "bad-height-0.bmp": info_file(2, 0, 24),
+        "bad-height-int-min.bmp": info_file(2, -2**31, 24),
+        "bad-width-40000.bmp": info_file(40000, 1, 24),
+        "bad-height-40000.bmp": info_file(1, -40000, 24),
+        "bad-5000x5000.bmp": info_file(5000, 5000, 24),
+        "bad-rle8-top-down.bmp": info_file(2, -2, 8, compression=1, pixels=b"\0\1"),
+        "bad-bitfields-masks-cut.bmp": info_file(2, 2, 16, compression=3)[:54 + 8],
+        "bad-bitfields-mask-gap.bmp": info_file(1, 1, 16, compression=3, pixels=b"\0" * 4,
+                                                masks=struct.pack("<III", 0x7C01, 0x03E0, 0x1F)),
+        "bad-offset-past-end.bmp": info_file(2, 2, 24, pixels=b"\0" * 16, offset=4096),
+        "bad-offset-in-header.bmp": info_file(2, 2, 24, pixels=b"\0" * 16, offset=30),
+        "bad-pixels-cut.bmp": info_file(2, 2, 24, pixels=b"\0" * 13),
+        "bad-rle8-no-end.bmp": info_file(2, 2, 8, compression=1, pixels=b"\2\0\0\0"),
+        "bad-rle8-delta-cut.bmp": info_file(2, 2, 8, compression=1, pixels=b"\0\2\1"),
+        "bad-rle8-literal-cut.bmp": info_file(2, 2, 8, compression=1, pixels=b"\0\4\1\2"),
+        # Accepted corners: a channel with no mask bits reads black; runs, literals and deltas
+        # that go past the right edge or the top row are clipped; a palette index past the
+        # declared colours reads black.
+        "bitfields-zero-blue-mask.bmp": info_file(
+            2, 1, 16, compression=3, pixels=b"\xff\xff\x00\x7c",
+            masks=struct.pack("<III", 0x7C00, 0x03E0, 0)),
+        "rle8-clipped.bmp": info_file(
+            3, 2, 8, compression=1, colors=2, palette=palette_bytes([GREEN, RED]),
+            pixels=bytes((5, 1, 0, 0, 0, 5, 1, 0, 1, 1, 0, 0, 0, 0, 0, 2, 1, 3, 2, 1, 0, 1))),
+        "rle4-clipped-index-past-palette.bmp": info_file(
+            3, 2, 4, compression=2, colors=2, palette=palette_bytes([GREEN, RED]),
+            pixels=bytes((0, 5, 0x1F, 0xF1, 0x10, 0, 0, 0, 9, 0xF1, 0, 1))),
+    }
+    for name, data in cases.items():
+        raw(BMP_DIR, name, data)
+
+
+def write_refused_jpegs():
+    """Broken JPEG files cut from a good seed, so each reaches a different refusal."""
+    with open(os.path.join(JPEG_DIR, "baseline-420-16x16.jpg"), "rb") as f:
+        good = f.read()
+    sof = good.index(b"\xff\xc0")
+    huge = bytearray(good)
+    huge[sof + 5:sof + 9] = struct.pack(">HH", 8192, 8192)  # height, width: 2^26 pixels
+    raw(JPEG_DIR, "bad-not-jpeg.jpg", b"BM" + good[2:64])
+    raw(JPEG_DIR, "bad-cut-in-headers.jpg", good[:sof + 4])
+    raw(JPEG_DIR, "bad-cut-in-scan.jpg", good[:len(good) - 200])
+    raw(JPEG_DIR, "bad-8192x8192.jpg", bytes(huge))
+    # Two of the JPEG tests' fixtures reach what no cut can: more scans than the decoder allows,
+    # and CMYK without the Adobe marker that makes libjpeg call it YCCK.
+    fixtures = os.path.join(HERE, "..", "tests", "data", "jpeg")
+    for fixture, name in (("scans101.jpg", "bad-101-scans.jpg"), ("cmyk.jpg", "cmyk-plain-16x16.jpg")):
+        with open(os.path.join(fixtures, fixture), "rb") as f:
+            raw(JPEG_DIR, name, f.read())
+
+
 def write_jpegs():
     with tempfile.TemporaryDirectory() as tmp:
         def ppm(name, width, height, grey=False):
@@ -202,4 +289,11 @@ if __name__ == "__main__":
     os.makedirs(BMP_DIR, exist_ok=True)
     os.makedirs(JPEG_DIR, exist_ok=True)
     write_bmps()
-    write_jpegs()
+    write_refused_bmps()
+    # cjpeg (libjpeg-turbo-progs) and convert make the good JPEG seeds; without them the committed
+    # ones stay and only the broken ones, cut from them, are written again.
+    if shutil.which("cjpeg") and shutil.which("convert"):
+        write_jpegs()
+    else:
+        print("cjpeg or convert not found: the good JPEG seeds are left as they are")
+    write_refused_jpegs()

@@ -22,8 +22,8 @@ TEST_PACKAGES=(
   # the real window under an X server (bare, and under a window manager), driven and
   # photographed from outside
   xvfb openbox xdotool x11-utils imagemagick
-  # fuzzers, the second compiler, and the linter
-  clang-14 libclang-rt-14-dev clang-tidy-14
+  # fuzzers, the second compiler, and the linter; llvm-cov and llvm-profdata for the coverage
+  clang-14 libclang-rt-14-dev clang-tidy-14 llvm-14
   # the Debian package: build, dependency scan, validation, policy and hardening checks
   desktop-file-utils dpkg-dev file lintian devscripts
   # the icon check reads the committed icons with Python
