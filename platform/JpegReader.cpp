@@ -40,7 +40,10 @@ struct TJpegErrorManager {
   TJpegFailure Failure;
   int Code;
   int Parameter; // libjpeg's first number for the message, such as the sample precision
-  int Components; // the frame header's component count, when the failure came after it
+  // The frame header's claims, when the failure came after it was read.
+  int Components;
+  std::int64_t Width;
+  std::int64_t Height;
   char Text[JMSG_LENGTH_MAX];
 };
 
@@ -53,8 +56,12 @@ TJpegErrorManager& ManagerOf(j_common_ptr cinfo) {
   manager.Failure = failure;
   manager.Code = manager.Library.msg_code;
   manager.Parameter = manager.Library.msg_parm.i[0];
-  if (cinfo->is_decompressor)
-    manager.Components = reinterpret_cast<j_decompress_ptr>(cinfo)->num_components;
+  if (cinfo->is_decompressor) {
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    manager.Components = decompress->num_components;
+    manager.Width = decompress->image_width;
+    manager.Height = decompress->image_height;
+  }
   (*manager.Library.format_message)(cinfo, manager.Text);
   std::longjmp(manager.Jump, 1);
 }
@@ -97,6 +104,8 @@ void ResetFailure(TJpegErrorManager& manager) {
   manager.Code = 0;
   manager.Parameter = 0;
   manager.Components = 0;
+  manager.Width = 0;
+  manager.Height = 0;
   manager.Text[0] = '\0';
 }
 
@@ -175,8 +184,6 @@ std::string Describe(TJpegFailure failure, const TJpegErrorManager& manager) {
     switch (manager.Code) {
     case JERR_INPUT_EMPTY:
       return "ファイルが空です";
-    case JERR_INPUT_EOF:
-      return "JPEG ファイルが途中で切れています";
     case JERR_NO_SOI:
       return "JPEG ファイルではありません (先頭が FF D8 ではありません)";
     case JERR_BAD_PRECISION:
@@ -189,17 +196,15 @@ std::string Describe(TJpegFailure failure, const TJpegErrorManager& manager) {
       return "JPEG の幅か高さが 0 です (高さを後から示す DNL には対応していません)";
     case JERR_COMPONENT_COUNT:
       return "色成分 " + std::to_string(manager.Parameter) + " 個の JPEG には対応していません";
-    case JERR_BAD_J_COLORSPACE:
-    case JERR_BAD_IN_COLORSPACE:
     case JERR_CONVERSION_NOTIMPL:
-      return "この色空間の JPEG には対応していません";
+      // Two components, say: libjpeg knows no colour space for them.
+      return "この色空間の JPEG には対応していません (色成分 " +
+             std::to_string(manager.Components) + " 個)";
     case JERR_IMAGE_TOO_BIG:
-    case JERR_WIDTH_OVERFLOW:
-      return "画像が大きすぎます (一辺の上限 " + std::to_string(kMaxPictureSide) + ")";
-    case JERR_NOT_COMPILED:
-    case JERR_ARITH_NOTIMPL:
-    case JERR_NOTIMPL:
-      return "対応していない種類の JPEG です" + detail;
+      // Beyond libjpeg's own limit, which lies above ours.
+      return TooLargeReason(manager.Width, manager.Height);
+    case JERR_SOF_UNSUPPORTED:
+      return "対応していない種類の JPEG です (可逆圧縮や階層型など)" + detail;
     default:
       return "JPEG データが壊れています" + detail;
     }

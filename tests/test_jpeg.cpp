@@ -12,8 +12,10 @@
 //   jpegtran -scans <script> grey.jpg       > scans100.jpg; scans101.jpg splices one more scan on
 // truncated.jpg, corrupt.jpg and trailing_bytes.jpg are colour.jpg cut in its entropy data, with
 // one byte flipped there, or with junk before its end marker; side_*.jpg and pixels_*.jpg are
-// colour.jpg with a frame header claiming a larger size; precision12.jpg, no_components.jpg and
-// zero_height.jpg with a frame header claiming 12-bit samples, no components or a zero height.
+// colour.jpg with a frame header claiming a larger size; precision12.jpg, no_components.jpg,
+// zero_height.jpg and lossless.jpg with a frame header claiming 12-bit samples, no components, a
+// zero height or the lossless process; two_ and eleven_components.jpg are grey.jpg with
+// components added to its frame header.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -157,7 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"precision12.jpg",
                  "サンプル精度 12 ビットの JPEG には対応していません (対応は 8 ビットのみ)"},
         TBadCase{"no_components.jpg", "JPEG に色成分が一つもありません"},
-        TBadCase{"zero_height.jpg", "JPEG の幅か高さが 0 です"}),
+        TBadCase{"zero_height.jpg", "JPEG の幅か高さが 0 です"},
+        TBadCase{"side_65535.jpg", "画像が大きすぎます (65535 x 16、上限は一辺 32768"},
+        TBadCase{"lossless.jpg", "対応していない種類の JPEG です (可逆圧縮や階層型など)"},
+        TBadCase{"two_components.jpg", "この色空間の JPEG には対応していません (色成分 2 個)"},
+        TBadCase{"eleven_components.jpg", "色成分 11 個の JPEG には対応していません"}),
     CaseName<TBadCase>);
 
 // Every proper prefix of a good file must fail cleanly: not crash, print, read past the span

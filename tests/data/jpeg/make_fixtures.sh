@@ -46,6 +46,25 @@ for name, offset, value in (("precision12.jpg", 4, b"\x0c"), ("no_components.jpg
   bad = bytearray(colour)
   bad[sof + offset:sof + offset + len(value)] = value
   open(name, "wb").write(bad)
+# Beyond libjpeg's own side limit of 65500, and a lossless frame (SOF3), which it does not decode.
+big = bytearray(colour)
+big[sof + 7:sof + 9] = (65535).to_bytes(2, "big")
+open("side_65535.jpg", "wb").write(big)
+lossless = bytearray(colour)
+lossless[sof + 1] = 0xC3
+open("lossless.jpg", "wb").write(lossless)
+# grey.jpg's frame header with components added: two have no colour space, eleven are more than
+# libjpeg takes. The scan still codes the first component only.
+grey = open("grey.jpg", "rb").read()
+gsof = grey.index(b"\xff\xc0")
+length = grey[gsof + 2] << 8 | grey[gsof + 3]
+rest = grey[gsof + 2 + length:]
+def components(count):
+  specs = grey[gsof + 10:gsof + 13] + b"".join(bytes([i, 0x11, 0]) for i in range(2, count + 1))
+  return (grey[:gsof + 2] + (8 + 3 * count).to_bytes(2, "big") + grey[gsof + 4:gsof + 9] +
+          bytes([count]) + specs + rest)
+open("two_components.jpg", "wb").write(components(2))
+open("eleven_components.jpg", "wb").write(components(11))
 # jpegtran writes at most 100 scans. Two lossless re-encodings of grey.jpg share their first 65
 # scans (DC and every AC coefficient at Al=1); A refines coefficients 1..35, B refines 36..63.
 # A plus B's first refinement is a valid 101-scan progression.
