@@ -112,16 +112,19 @@ void TCanvas::MoveTo(std::int32_t x, std::int32_t y) {
   penY_ = y;
 }
 
+TRasterTarget TCanvas::PenTarget(const TRect& clip) const {
+  return {target_->PixelsForPen(), target_->BytesPerLine(), clip,
+          &target_->InkMemo(),     target_->Width(),        target_->Height()};
+}
+
 void TCanvas::LineTo(std::int32_t x, std::int32_t y) {
   RequireTrueColour(*target_, "LineTo");
   const TRect clip = ClipRect();
   bool wrote = false;
   if (clip.Left < clip.Right && clip.Top < clip.Bottom) {
     // Drawing only adds ink in the pen's colour, which the memo learns as it goes.
-    const TRasterTarget raster{target_->PixelsForPen(), target_->BytesPerLine(), clip,
-                               &target_->InkMemo(),     target_->Width(),        target_->Height()};
     wrote =
-        RasterLine(raster, std::int64_t{penX_} + originX_, std::int64_t{penY_} + originY_,
+        RasterLine(PenTarget(clip), std::int64_t{penX_} + originX_, std::int64_t{penY_} + originY_,
                    std::int64_t{x} + originX_, std::int64_t{y} + originY_, Pen.Width, Pen.Color);
   }
   penX_ = x;
@@ -140,10 +143,8 @@ void TCanvas::Polyline(std::span<const TPoint> points) {
   const TRect clip = ClipRect();
   bool wrote = false;
   if (clip.Left < clip.Right && clip.Top < clip.Bottom) {
-    const TRasterTarget raster{target_->PixelsForPen(), target_->BytesPerLine(), clip,
-                               &target_->InkMemo(),     target_->Width(),        target_->Height()};
-    wrote = RasterPolyline(raster, points.data(), points.size(), originX_, originY_, Pen.Width,
-                           Pen.Color);
+    wrote = RasterPolyline(PenTarget(clip), points.data(), points.size(), originX_, originY_,
+                           Pen.Width, Pen.Color);
   }
   penX_ = points.back().X;
   penY_ = points.back().Y;

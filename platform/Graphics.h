@@ -38,13 +38,14 @@ struct TBrush {
 
 class TBitmap;
 class TInkMemo;
+struct TRasterTarget;
 
 // Drawing state and operations over a 24-bit target. A bitmap's canvas draws on the whole
 // bitmap; a paint box's canvas draws on a clipped region of its form's surface.
 class TCanvas {
 public:
   TPen Pen;
-  TFont Font; // inert: kept for the controls that carry one, but nothing draws text
+  TFont Font;   // inert: kept for the controls that carry one, but nothing draws text
   TBrush Brush; // inert: kept as the program sets it, but nothing fills with it
 
   // A canvas drawing on the whole of `target`.
@@ -80,6 +81,9 @@ public:
   void NotifyChanged() const;
 
 private:
+  // What the pen draws on within `clip`: the pixels, the clip and the memo of known ink.
+  TRasterTarget PenTarget(const TRect& clip) const;
+
   TBitmap* target_;
   std::int32_t originX_ = 0, originY_ = 0;
   bool fixedClip_ = false;
