@@ -23,10 +23,7 @@ std::string EndingFor(TSpriteFileKind kind) {
 
 void LoadAsSceneSprite(const std::string& path) {
   const TSceneReleaser releaser;
-  BackBuffer = std::make_unique<TVelkBitmap>();
-  BackBuffer->Allocate(kSceneWidth, kSceneHeight, PixelWhite);
-  Sprite = std::make_unique<TVelkBitmap>();
-  LoadSprite(path);
+  SceneSetupFrom(path);
   // The masked draw reads the sprite and its mask wherever they overlap the scene.
   Sprite->DrawOn(*BackBuffer, kSpriteLeft, kSpriteTop);
 }
