@@ -16,13 +16,13 @@ namespace {
   std::abort();
 }
 
-void CheckPicture(const TDecodedPicture& picture, TPictureKind kind) {
+void CheckPicture(const TDecodedPicture& picture, TSpriteFileKind kind) {
   if (picture.Width <= 0 || picture.Height <= 0)
     Fail("decoded a picture of " + std::to_string(picture.Width) + " x " +
          std::to_string(picture.Height));
   // The BMP reader always widens to 24 bits; only JPEG keeps grey as one byte per pixel.
   const bool grey = picture.Format == TPixelFormat::pf8bit;
-  if (grey && kind == TPictureKind::Bmp)
+  if (grey && kind == TSpriteFileKind::Bmp)
     Fail("the BMP reader returned an 8-bit picture");
   if (!grey && picture.Format != TPixelFormat::pf24bit)
     Fail("decoded a picture in neither 8 nor 24 bits");
@@ -36,13 +36,14 @@ void CheckPicture(const TDecodedPicture& picture, TPictureKind kind) {
 
 } // namespace
 
-int FuzzDecodeInMemory(const std::uint8_t* data, std::size_t size, TPictureKind kind) {
+int FuzzDecodeInMemory(const std::uint8_t* data, std::size_t size, TSpriteFileKind kind) {
   // Distinct from anything a reader could say on its own, so finding it proves it was passed on.
-  const std::string name = kind == TPictureKind::Jpeg ? "dat/fuzz-input.jpg" : "dat/fuzz-input.bmp";
+  const std::string name =
+      kind == TSpriteFileKind::Jpeg ? "dat/fuzz-input.jpg" : "dat/fuzz-input.bmp";
   const std::span<const std::uint8_t> bytes(data, size);
   try {
     const TDecodedPicture picture =
-        kind == TPictureKind::Jpeg ? DecodeJpeg(bytes, name) : DecodeBmp(bytes, name);
+        kind == TSpriteFileKind::Jpeg ? DecodeJpeg(bytes, name) : DecodeBmp(bytes, name);
     CheckPicture(picture, kind);
   } catch (const EPlatformError& error) {
     if (std::string(error.what()).find(name) == std::string::npos)

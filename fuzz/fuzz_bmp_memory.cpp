@@ -2,5 +2,5 @@
 #include "DecodeInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return FuzzDecodeInMemory(data, size, TPictureKind::Bmp);
+  return FuzzDecodeInMemory(data, size, TSpriteFileKind::Bmp);
 }
