@@ -132,10 +132,8 @@ public:
   }
   void Segment(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) override {
     const TPoint start{x0, y0};
-    if (count_ == points_.size() || (count_ > 0 && points_[count_ - 1] != start)) {
+    if (count_ == points_.size() || (count_ > 0 && points_[count_ - 1] != start))
       Flush();
-      points_[count_++] = start;
-    }
     if (count_ == 0)
       points_[count_++] = start;
     points_[count_++] = TPoint{x1, y1};

@@ -60,9 +60,9 @@ gsof = grey.index(b"\xff\xc0")
 length = grey[gsof + 2] << 8 | grey[gsof + 3]
 rest = grey[gsof + 2 + length:]
 def components(count):
-  specs = grey[gsof + 10:gsof + 13] + b"".join(bytes([i, 0x11, 0]) for i in range(2, count + 1))
+  entries = grey[gsof + 10:gsof + 13] + b"".join(bytes([i, 0x11, 0]) for i in range(2, count + 1))
   return (grey[:gsof + 2] + (8 + 3 * count).to_bytes(2, "big") + grey[gsof + 4:gsof + 9] +
-          bytes([count]) + specs + rest)
+          bytes([count]) + entries + rest)
 open("two_components.jpg", "wb").write(components(2))
 open("eleven_components.jpg", "wb").write(components(11))
 # jpegtran writes at most 100 scans. Two lossless re-encodings of grey.jpg share their first 65
