@@ -201,6 +201,25 @@ private:
   TFloorStepper<Int> first_, last_;
 };
 
+// Where pixel centres sit in the pen's doubled coordinates: 1 for even widths, 0 for odd ones,
+// so that a horizontal line of width w covers exactly w rows.
+constexpr std::int64_t CentreOffset(std::int64_t width) {
+  return width % 2 == 0 ? 1 : 0;
+}
+
+// The columns that the pen's disc of width w around the doubled point (px, py) covers on the row
+// whose doubled centre is cy (o as below); false when the disc misses the row.
+template <typename Int>
+bool DiscChord(Int w, Int o, Int px, Int py, Int cy, Int& left, Int& right) {
+  const Int ry = cy > py ? cy - py : py - cy;
+  if (ry > w)
+    return false;
+  const Int half = DiscHalfWidth(static_cast<std::int64_t>(w), static_cast<std::int64_t>(ry));
+  left = CeilDiv<Int>(px - o - half, 2);
+  right = FloorDiv<Int>(px - o + half, 2);
+  return true;
+}
+
 // The wide pen, exactly: in doubled integer coordinates the ends are P0 = (2x0, 2y0) and
 // P1 = (2x1, 2y1), and pixel (x, y) has its centre at (2x + o, 2y + o) with o = 1 for even widths
 // and o = 0 for odd ones (so a horizontal line of width w covers exactly w rows); the pixel is set
@@ -215,7 +234,7 @@ void CapsuleSpans(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
                   std::int64_t width, Int clipLeft, Int clipRight, Int firstClipRow,
                   Int lastClipRow, SpanSink&& span) {
   const Int w = width;
-  const Int o = (width % 2 == 0) ? 1 : 0;
+  const Int o = CentreOffset(width);
   const Int p0x = 2 * Int{x0}, p0y = 2 * Int{y0}, p1x = 2 * Int{x1}, p1y = 2 * Int{y1};
   const Int dx = p1x - p0x, dy = p1y - p0y;
   const Int lengthSq = dx * dx + dy * dy;
@@ -249,11 +268,9 @@ void CapsuleSpans(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
       any = true;
     };
     const auto disc = [&](Int px, Int py) {
-      const Int ry = cy > py ? cy - py : py - cy;
-      if (ry > w)
-        return;
-      const Int half = DiscHalfWidth(static_cast<std::int64_t>(w), static_cast<std::int64_t>(ry));
-      take(CeilDiv<Int>(px - o - half, 2), FloorDiv<Int>(px - o + half, 2));
+      Int l = 0, r = -1;
+      if (DiscChord(w, o, px, py, cy, l, r))
+        take(l, r);
     };
     disc(p0x, p0y);
     disc(p1x, p1y);
@@ -414,7 +431,7 @@ private:
   TShape Work(std::int64_t width, std::int64_t dx, std::int64_t dy) {
     const auto start = static_cast<std::uint32_t>(runs_.size());
     // Every row from the pen's top to its bottom, so replaying needs no row lookup.
-    const std::int64_t o = width % 2 == 0 ? 1 : 0;
+    const std::int64_t o = CentreOffset(width);
     const std::int64_t top =
         CeilDiv<std::int64_t>(std::min<std::int64_t>(0, 2 * dy) - width - o, 2);
     const std::int64_t bottom =
@@ -437,12 +454,9 @@ private:
       run.Left = static_cast<std::int8_t>(left);
       run.Right = static_cast<std::int8_t>(right);
       whole.Take(row, left, right);
-      // The start disc's chord, as CapsuleSpans finds it, and the run without it.
-      const std::int64_t ry = std::abs(2 * row + o);
-      if (ry <= width) {
-        const std::int64_t half = DiscHalfWidth(width, ry);
-        const std::int64_t discLeft = CeilDiv<std::int64_t>(-o - half, 2);
-        const std::int64_t discRight = FloorDiv<std::int64_t>(-o + half, 2);
+      // The start disc's chord, as the line itself has it, and the run without it.
+      std::int64_t discLeft = 0, discRight = -1;
+      if (DiscChord<std::int64_t>(width, o, 0, 0, 2 * row + o, discLeft, discRight)) {
         if (discLeft <= left && discRight >= right)
           right = left - 1;
         else if (discLeft <= left && discRight >= left)
@@ -720,7 +734,7 @@ struct TLineBox {
 // The pen's bounding box, as CapsuleSpans works its rows out.
 TLineBox WholeBox(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
                   std::int64_t width) {
-  const std::int64_t o = width % 2 == 0 ? 1 : 0;
+  const std::int64_t o = CentreOffset(width);
   const auto low = [&](std::int64_t a, std::int64_t b) {
     return CeilDiv<std::int64_t>(2 * std::min(a, b) - width - o, 2);
   };
