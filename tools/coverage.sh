@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Line and branch coverage of the two picture readers, from the committed fuzzing inputs and the
-# test suite, with clang 14's source-based coverage.
+# test suite, with clang's source-based coverage.
 #
 #   tools/coverage.sh [--show] [--no-x]
 #
-# Builds build-coverage (clang 14, -fprofile-instr-generate -fcoverage-mapping, the tests on),
+# Builds build-coverage (clang, -fprofile-instr-generate -fcoverage-mapping, the tests on),
 # replays fuzz/corpus and fuzz/crashes through the in-memory harnesses' replay drivers, runs the
-# build's ctest, merges every profile with llvm-profdata-14 and prints llvm-cov-14's report for
+# build's ctest, merges every profile with llvm-profdata and prints llvm-cov's report for
 # platform/BmpReader.cpp and platform/JpegReader.cpp.
 # --show: also print each line of the two readers that never ran.
 # --no-x: leave out the tests that need an X server (the real window and the installation
@@ -30,7 +30,7 @@ done
 build=build-coverage
 instrument="-fprofile-instr-generate -fcoverage-mapping"
 # Debug: no inlining or folding, so every line counts where it stands.
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug \
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS="$instrument" -DCMAKE_CXX_FLAGS="$instrument" \
   -DCMAKE_EXE_LINKER_FLAGS="$instrument" -DCMAKE_SHARED_LINKER_FLAGS="$instrument" \
   -DPORUMINA_TESTS=ON -DPORUMINA_BENCH=OFF >/dev/null
@@ -51,8 +51,8 @@ exclude=()
   echo "coverage: some tests failed; the figures below still count what ran" >&2
 }
 
-llvm-profdata-14 merge -sparse -o "$build/corpus.profdata" "$profiles"/corpus/*.profraw
-llvm-profdata-14 merge -sparse -o "$build/all.profdata" "$profiles"/corpus/*.profraw \
+llvm-profdata merge -sparse -o "$build/corpus.profdata" "$profiles"/corpus/*.profraw
+llvm-profdata merge -sparse -o "$build/all.profdata" "$profiles"/corpus/*.profraw \
   "$profiles"/tests/*.profraw
 
 # The readers are compiled once, into the picture library; every binary linking it carries the
@@ -65,7 +65,7 @@ for binary in "$build"/tests/test_* "$build"/fuzz/test_robustness; do
 done
 readers=(platform/BmpReader.cpp platform/JpegReader.cpp)
 report() {
-  llvm-cov-14 report -instr-profile="$1" -show-branch-summary -show-region-summary=false \
+  llvm-cov report -instr-profile="$1" -show-branch-summary -show-region-summary=false \
     "${binaries[@]}" "${readers[@]}" 2> >(grep -v 'mismatched data' >&2)
 }
 echo "=== the fuzzing corpus alone (fuzz/corpus and fuzz/crashes, in-memory replay) ==="
@@ -76,7 +76,7 @@ if [ $show -eq 1 ]; then
   # Lines that never ran, as "file:line: source", and branch outcomes never taken, for each set.
   for set in corpus all; do
     echo "=== not run ($set) ==="
-    llvm-cov-14 show -instr-profile="$build/$set.profdata" -show-branches=count \
+    llvm-cov show -instr-profile="$build/$set.profdata" -show-branches=count \
       -use-color=false "${binaries[@]}" "${readers[@]}" 2> >(grep -v 'mismatched data' >&2) |
       awk -F'|' '/^\/.*\.cpp:$/ { file = $0; sub(/:$/, "", file); next }
                  $2 ~ /^ *0$/ { sub(/^ +/, "", $1); print file ":" $1 ":" $3; next }

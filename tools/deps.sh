@@ -9,6 +9,11 @@
 # test: all of that plus what the test suite, the package check, the fuzzers, the benchmarks and
 #       the tools need. (The benchmark plot also wants gnuplot-nox; nothing tested needs it.)
 # --always: run apt-get update and install even when nothing is missing.
+#
+# Debian 12 (bookworm) and 13 (trixie) are supported. The clang tools are asked for by Debian's
+# unversioned names (clang, clang-tidy, llvm, libclang-rt-dev), so each release brings its own
+# default version (14 on Debian 12, 19 on Debian 13) and the scripts call the unversioned
+# commands; no version number is written anywhere else.
 set -euo pipefail
 
 RUN_PACKAGES=(
@@ -22,8 +27,9 @@ TEST_PACKAGES=(
   # the real window under an X server (bare, and under a window manager), driven and
   # photographed from outside
   xvfb openbox xdotool x11-utils imagemagick
-  # fuzzers, the second compiler, and the linter; llvm-cov and llvm-profdata for the coverage
-  clang-14 libclang-rt-14-dev clang-tidy-14 llvm-14
+  # fuzzers, the second compiler, and the linter; llvm-cov and llvm-profdata for the coverage;
+  # the release's default LLVM
+  clang libclang-rt-dev clang-tidy llvm
   # the Debian package: build, dependency scan, validation, policy and hardening checks
   desktop-file-utils dpkg-dev file lintian devscripts
   # the icon check reads the committed icons with Python
@@ -40,6 +46,12 @@ test) PACKAGES=("${TEST_PACKAGES[@]}") ;;
 esac
 always=0
 [[ "${2:-}" == "--always" ]] && always=1
+
+release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-unknown}") || release=unknown
+case $release in
+bookworm | trixie) ;;
+*) echo "deps.sh: $release is untested (Debian 12 and 13 are); trying Debian's package names" >&2 ;;
+esac
 
 missing=()
 for package in "${PACKAGES[@]}"; do

@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
-# Proves that the README's two commands set everything up on a fresh Debian 12: each runs in its
-# own new minimal root (debootstrap --variant=minbase bookworm) holding a clone of the commit
-# under test, with nothing installed beyond what the command installs itself.
+# Proves that the README's two commands set everything up on a fresh Debian: each runs in its own
+# new minimal root (debootstrap --variant=minbase RELEASE) holding a clone of the commit under
+# test, with nothing installed beyond what the command installs itself.
 #
-#   tools/fresh-machine.sh [--commit REV] [test] [run]     (default: HEAD, both commands)
+#   tools/fresh-machine.sh [--commit REV] [bookworm] [trixie] [test] [run]
+#                          (default: HEAD, both releases, both commands)
 #
 #   test  tools/test.sh must exit 0 and print ctest's summaries.
 #   run   tools/run.sh must open the toy's window on an X server of this machine; the window is
 #         then closed the way a window manager closes it, and the toy must exit with status 0.
 #
-# The bare root is cached as a tarball in $PORUMINA_FRESH_CACHE (default
+# Each release's bare root is cached as a tarball in $PORUMINA_FRESH_CACHE (default
 # /var/cache/porumina-fresh-machine), so later runs skip debootstrap. The Debian mirror is the one
-# this machine's apt configuration names. Needs root: it mounts and chroots.
+# this machine's apt configuration names; a release it does not list is fetched from the same
+# mirrors under that release's suite names. Needs root: it mounts and chroots.
 # Environment: PORUMINA_FRESH_KEEP=1 keeps a failed root for a look inside.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 cache_dir=${PORUMINA_FRESH_CACHE:-/var/cache/porumina-fresh-machine}
-suite=bookworm
+# The releases the README supports; Debian 12 and Debian 13.
+supported_releases=(bookworm trixie)
 # Each step is bounded, so a stalled download or a hung program fails instead of waiting forever.
 debootstrap_limit=1800
 test_limit=3600
@@ -30,8 +33,10 @@ die() {
   exit 1
 }
 
+usage="usage: tools/fresh-machine.sh [--commit REV] [bookworm] [trixie] [test] [run]"
 commit=HEAD
 commands=()
+releases=()
 while [[ $# -gt 0 ]]; do
   case $1 in
   --commit)
@@ -42,10 +47,15 @@ while [[ $# -gt 0 ]]; do
     commands+=("$1")
     shift
     ;;
-  *) die "usage: tools/fresh-machine.sh [--commit REV] [test] [run]" ;;
+  bookworm | trixie)
+    releases+=("$1")
+    shift
+    ;;
+  *) die "$usage" ;;
   esac
 done
 [[ ${#commands[@]} -gt 0 ]] || commands=(test run)
+[[ ${#releases[@]} -gt 0 ]] || releases=("${supported_releases[@]}")
 
 [[ $(id -u) -eq 0 ]] || die "needs root (it runs debootstrap, mounts and chroots); run it with sudo"
 commit=$(git -C "$source_dir" rev-parse --verify "$commit^{commit}") ||
@@ -66,31 +76,28 @@ if [[ ${#missing[@]} -gt 0 ]]; then
     die "could not install ${missing[*]} on this machine"
 fi
 
-# --- The mirror, from this machine's apt configuration --------------------------------------
+# --- The mirrors, from this machine's apt configuration ----------------------------------
 # apt itself reads every sources file and format; ask it instead of parsing them here.
 mapfile -t targets < <(apt-get indextargets \
   --format '$(TARGET_OF) $(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' 2>/dev/null |
   awk '$1 == "deb" {print $2, $3, $4}' | sort -u)
-mirror=""
-for target in "${targets[@]}"; do
-  read -r uri release _ <<<"$target"
-  if [[ $release == "$suite" ]]; then
-    mirror=${uri%/}
-    break
-  fi
-done
-[[ -n $mirror ]] ||
-  die "no Debian mirror for $suite in this machine's apt configuration (apt-get indextargets lists none)"
-# The root gets the same Debian suites this machine uses (updates and security included).
-sources_list=""
-for target in "${targets[@]}"; do
-  read -r uri release component <<<"$target"
-  [[ $release == "$suite" || $release == "$suite"-* ]] || continue
-  sources_list+="deb ${uri%/} $release $component"$'\n'
-done
-say "mirror $mirror (from apt's configuration)"
-timeout 30 wget -q -O /dev/null "$mirror/dists/$suite/Release" ||
-  die "the mirror $mirror cannot be reached (no network, or the mirror is down)"
+host_release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+
+# Prints the apt lines for a release: this machine's own lines for it (updates and security
+# included) or, for a release it does not use, its own release's lines under the other name.
+sources_for() {
+  local release=$1 from=$1 target uri suite component found=0
+  for target in "${targets[@]}"; do
+    read -r _ suite _ <<<"$target"
+    [[ $suite == "$release" ]] && found=1
+  done
+  [[ $found -eq 1 ]] || from=$host_release
+  for target in "${targets[@]}"; do
+    read -r uri suite component <<<"$target"
+    [[ -n $from && ($suite == "$from" || $suite == "$from"-*) ]] || continue
+    echo "deb ${uri%/} $release${suite#"$from"} $component"
+  done
+}
 
 # --- Work folder and clean-up ---------------------------------------------------------------
 work=$(mktemp -d /var/tmp/porumina-fresh.XXXXXX)
@@ -155,30 +162,40 @@ step() {
   say "$name: done in $((SECONDS - started)) s"
 }
 
-# --- The bare root, cached ------------------------------------------------------------------
-key=$(printf '%s %s minbase' "$mirror" "$suite" | sha256sum | cut -c1-12)
-tarball=$cache_dir/$suite-minbase-$key.tar.gz
-cache_ok() {
-  [[ -s $tarball && -s $tarball.sha256 ]] &&
-    (cd "$cache_dir" && sha256sum --quiet -c "$(basename "$tarball").sha256" 2>/dev/null)
-}
-if cache_ok; then
-  say "bare root from the cache $tarball"
-else
-  say "making a bare $suite root with debootstrap (cached afterwards in $cache_dir)"
+# --- The bare root of a release, cached -----------------------------------------------------
+# Sets `tarball` to the release's bare root, making it with debootstrap when the cache lacks it.
+prepare_bare_root() {
+  local release=$1 sources mirror key
+  sources=$(sources_for "$release")
+  mirror=$(awk -v release="$release" '$3 == release {print $2; exit}' <<<"$sources")
+  [[ -n $mirror ]] ||
+    die "no Debian mirror for $release in this machine's apt configuration (apt-get indextargets lists none)"
+  say "$release: mirror $mirror (from apt's configuration)"
+  timeout 30 wget -q -O /dev/null "$mirror/dists/$release/Release" ||
+    die "the mirror $mirror cannot be reached for $release (no network, or the mirror is down)"
+  key=$(printf '%s %s minbase' "$mirror" "$release" | sha256sum | cut -c1-12)
+  tarball=$cache_dir/$release-minbase-$key.tar.gz
+  if [[ -s $tarball && -s $tarball.sha256 ]] &&
+    (cd "$cache_dir" && sha256sum --quiet -c "$(basename "$tarball").sha256" 2>/dev/null); then
+    say "$release: bare root from the cache $tarball"
+    return
+  fi
+  say "$release: making a bare root with debootstrap (cached afterwards in $cache_dir)"
   mkdir -p "$cache_dir"
   rm -f "$tarball" "$tarball.sha256"
-  bare=$work/bare
+  local bare=$work/bare-$release
   roots+=("$bare")
-  step debootstrap "$bare" "$work/debootstrap.log" \
-    timeout "$debootstrap_limit" debootstrap --variant=minbase "$suite" "$bare" "$mirror"
-  printf '%s' "$sources_list" >"$bare/etc/apt/sources.list"
+  step "debootstrap $release" "$bare" "$work/debootstrap-$release.log" \
+    timeout "$debootstrap_limit" debootstrap --variant=minbase "$release" "$bare" "$mirror"
+  # The root gets the same Debian suites this machine uses (updates and security included).
+  rm -f "$bare/etc/apt/sources.list.d/"*
+  printf '%s\n' "$sources" >"$bare/etc/apt/sources.list"
   rm -rf "$bare"/var/cache/apt/archives/*.deb "$bare"/var/lib/apt/lists/*
   tar -C "$bare" --numeric-owner -czf "$tarball.part" .
   mv "$tarball.part" "$tarball"
   (cd "$cache_dir" && sha256sum "$(basename "$tarball")" >"$(basename "$tarball").sha256")
   remove_root "$bare"
-fi
+}
 
 # A fresh root with a clone of the commit under test in /src/porumina.
 new_root() {
@@ -220,90 +237,94 @@ chroot_script='
 in_root=(unshare --mount --propagation private -- bash -c "$chroot_script" in-root)
 
 total_started=$SECONDS
-for command in "${commands[@]}"; do
-  root=$work/root-$command
-  new_root "$root"
-  say "$command: root $root, commit $(git -C "$source_dir" rev-parse --short "$commit")"
-  case $command in
-  test)
-    log=$work/test.log
-    started=$SECONDS
-    step "README test command (tools/test.sh)" "$root" "$log" \
-      timeout "$test_limit" "${in_root[@]}" "$root" no 'cd /src/porumina && tools/test.sh'
-    summaries=$(grep -cE '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" || true)
-    [[ $summaries -ge 2 ]] || {
-      echo "fresh-machine: FAILED: tools/test.sh printed $summaries ctest summaries, expected 2" >&2
-      tail -n 40 "$log" >&2
-      exit 1
-    }
-    grep -E '^[0-9]+% tests passed|^Total Test time' "$log"
-    say "test: from a bare root to the test summary in $((SECONDS - started)) s"
-    ;;
-  run)
-    # The toy's window goes to an X server of this machine, reached through its socket folder.
-    mkdir -p "$root/tmp/.X11-unix"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-      [[ -s $work/display ]] && break
-      kill -0 "$xvfb_pid" 2>/dev/null || die "Xvfb did not start: $(cat "$work/xvfb.log")"
-      sleep 0.1
-    done
-    display=":$(head -n 1 "$work/display")"
-    [[ $display != ":" ]] || die "Xvfb did not report its display"
-    # The helper that closes a window as a window manager does, built from the commit under test.
-    g++ -O1 -o "$work/x11probe" "$root/src/porumina/tests/e2e/x11probe.cpp" -lX11 ||
-      die "could not build the X11 helper"
+for release in "${releases[@]}"; do
+  prepare_bare_root "$release"
+  for command in "${commands[@]}"; do
+    root=$work/root-$release-$command
+    new_root "$root"
+    say "$release: $command: root $root, commit $(git -C "$source_dir" rev-parse --short "$commit")"
+    case $command in
+    test)
+      log=$work/test-$release.log
+      started=$SECONDS
+      step "README test command (tools/test.sh)" "$root" "$log" \
+        timeout "$test_limit" "${in_root[@]}" "$root" no 'cd /src/porumina && tools/test.sh'
+      summaries=$(grep -cE '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" || true)
+      [[ $summaries -ge 2 ]] || {
+        echo "fresh-machine: FAILED: tools/test.sh printed $summaries ctest summaries, expected 2" >&2
+        tail -n 40 "$log" >&2
+        exit 1
+      }
+      grep -E '^[0-9]+% tests passed|^Total Test time' "$log"
+      say "$release: test: from a bare root to the test summary in $((SECONDS - started)) s"
+      ;;
+    run)
+      # The toy's window goes to an X server of this machine, reached through its socket folder.
+      mkdir -p "$root/tmp/.X11-unix"
+      rm -f "$work/display"
+      Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+      xvfb_pid=$!
+      for _ in $(seq 100); do
+        [[ -s $work/display ]] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || die "Xvfb did not start: $(cat "$work/xvfb.log")"
+        sleep 0.1
+      done
+      display=":$(head -n 1 "$work/display")"
+      [[ $display != ":" ]] || die "Xvfb did not report its display"
+      # The helper that closes a window as a window manager does, built from the commit under test.
+      g++ -O1 -o "$work/x11probe" "$root/src/porumina/tests/e2e/x11probe.cpp" -lX11 ||
+        die "could not build the X11 helper"
 
-    log=$work/run.log
-    started=$SECONDS
-    # A session of its own, so that a toy which never closes can be stopped with all it started.
-    setsid timeout "$run_limit" "${in_root[@]}" "$root" yes 'cd /src/porumina && exec tools/run.sh' \
-      "DISPLAY=$display" >"$log" 2>&1 &
-    run_pid=$!
-    window=""
-    while [[ -z $window ]]; do
-      if ! kill -0 "$run_pid" 2>/dev/null; then
-        run_status=0
-        wait "$run_pid" || run_status=$?
-        echo "fresh-machine: FAILED: step 'README run command (tools/run.sh)' ended (exit" \
-          "$run_status) before its window appeared, in root $root" >&2
-        echo "--- last lines of $log:" >&2
+      log=$work/run-$release.log
+      started=$SECONDS
+      # A session of its own, so that a toy which never closes can be stopped with all it started.
+      setsid timeout "$run_limit" "${in_root[@]}" "$root" yes 'cd /src/porumina && exec tools/run.sh' \
+        "DISPLAY=$display" >"$log" 2>&1 &
+      run_pid=$!
+      window=""
+      while [[ -z $window ]]; do
+        if ! kill -0 "$run_pid" 2>/dev/null; then
+          run_status=0
+          wait "$run_pid" || run_status=$?
+          echo "fresh-machine: FAILED: step 'README run command (tools/run.sh)' ended (exit" \
+            "$run_status) before its window appeared, in root $root" >&2
+          echo "--- last lines of $log:" >&2
+          tail -n 40 "$log" >&2
+          exit 1
+        fi
+        window=$(DISPLAY=$display "$work/x11probe" list 2>/dev/null |
+          awk -F'\t' '$2 == "viewable" && $3 ~ /^400x256\+/ {print $1; exit}')
+        [[ -n $window ]] || sleep 1
+      done
+      say "$release: run: from a bare root to the toy's window in $((SECONDS - started)) s"
+      DISPLAY=$display "$work/x11probe" close "$window" || die "could not send the close request"
+      for _ in $(seq $((window_close_limit * 10))); do
+        kill -0 "$run_pid" 2>/dev/null || break
+        sleep 0.1
+      done
+      if kill -0 "$run_pid" 2>/dev/null; then
+        kill -- -"$run_pid" 2>/dev/null || true
+        echo "fresh-machine: FAILED: the toy did not exit within $window_close_limit s of the" \
+          "close request, in root $root" >&2
         tail -n 40 "$log" >&2
         exit 1
       fi
-      window=$(DISPLAY=$display "$work/x11probe" list 2>/dev/null |
-        awk -F'\t' '$2 == "viewable" && $3 ~ /^400x256\+/ {print $1; exit}')
-      [[ -n $window ]] || sleep 1
-    done
-    say "run: from a bare root to the toy's window in $((SECONDS - started)) s"
-    DISPLAY=$display "$work/x11probe" close "$window" || die "could not send the close request"
-    for _ in $(seq $((window_close_limit * 10))); do
-      kill -0 "$run_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$run_pid" 2>/dev/null; then
-      kill -- -"$run_pid" 2>/dev/null || true
-      echo "fresh-machine: FAILED: the toy did not exit within $window_close_limit s of the" \
-        "close request, in root $root" >&2
-      tail -n 40 "$log" >&2
-      exit 1
-    fi
-    run_status=0
-    wait "$run_pid" || run_status=$?
-    run_pid=""
-    if [[ $run_status -ne 0 ]]; then
-      echo "fresh-machine: FAILED: the toy exited with status $run_status after the close" \
-        "request, in root $root" >&2
-      tail -n 40 "$log" >&2
-      exit 1
-    fi
-    say "run: the window closed and the toy exited with status 0"
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
-    ;;
-  esac
-  remove_root "$root"
+      run_status=0
+      wait "$run_pid" || run_status=$?
+      run_pid=""
+      if [[ $run_status -ne 0 ]]; then
+        echo "fresh-machine: FAILED: the toy exited with status $run_status after the close" \
+          "request, in root $root" >&2
+        tail -n 40 "$log" >&2
+        exit 1
+      fi
+      say "$release: run: the window closed and the toy exited with status 0"
+      kill "$xvfb_pid" 2>/dev/null || true
+      wait "$xvfb_pid" 2>/dev/null || true
+      xvfb_pid=""
+      ;;
+    esac
+    remove_root "$root"
+  done
 done
-say "OK (${commands[*]}) in $((SECONDS - total_started)) s"
+say "OK (${releases[*]}: ${commands[*]}) in $((SECONDS - total_started)) s"

@@ -35,7 +35,7 @@ for kind in "${kinds[@]}"; do
 done
 
 build=build-fuzz-clang
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPORUMINA_FUZZ=ON -DPORUMINA_TESTS=OFF -DPORUMINA_BENCH=OFF >/dev/null
 targets=()
 for kind in "${kinds[@]}"; do targets+=("fuzz_$kind"); done

@@ -78,16 +78,23 @@ echo "lintian: no errors, no warnings"
 echo "=== Hardening of every ELF file in the package ==="
 command -v hardening-check >/dev/null || fail "hardening-check is missing (tools/deps.sh test installs it)"
 dpkg-deb -x "$package" "$work/contents"
+# Control-flow protection is built (-fcf-protection) but cannot show: the C start-up files of
+# Debian 12 and 13 (Scrt1.o, crti.o, crtn.o) carry no IBT/SHSTK property, so the linker marks no
+# program built there, /usr/bin/ls included. Branch protection (BTI, PAC) is an arm64 feature
+# that Debian 13's hardening-check reports on every architecture; it does not apply on amd64.
+hardening_skips=(--nocfprotection)
+if [[ $(dpkg --print-architecture) != arm64 ]] &&
+  hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+  hardening_skips+=(--nobranchprotection)
+fi
 elf_files=0
 while IFS= read -r -d '' file; do
   [[ $(head -c 4 "$file" | od -An -c | tr -d ' ') == '177ELF' ]] || continue
   elf_files=$((elf_files + 1))
   # PIE, stack protector, fortified functions, read-only relocations, immediate binding and
   # stack clash protection; a file with nothing to protect is reported as such and passes, "no"
-  # in any line fails. Control-flow protection is built (-fcf-protection) but cannot show:
-  # Debian 12's C start-up files (Scrt1.o, crti.o, crtn.o) carry no IBT/SHSTK property, so the
-  # linker marks no program built on it, /usr/bin/ls included.
-  hardening-check --nocfprotection "$file" ||
+  # in any line fails.
+  hardening-check "${hardening_skips[@]}" "$file" ||
     fail "hardening-check fails for ${file#"$work/contents"}"
 done < <(find "$work/contents" -type f -print0)
 [[ $elf_files -gt 0 ]] || fail "no ELF file found in the package"

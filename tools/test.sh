@@ -15,7 +15,7 @@ status=0
 echo "=== clang-tidy over every source of the release build ==="
 # .clang-tidy turns every finding into an error; any line of a finding fails the run as well.
 # run-clang-tidy always asks for colours; the log is kept plain.
-if ! run-clang-tidy-14 -p build -quiet -j"$jobs" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >build/clang-tidy.log ||
+if ! run-clang-tidy -p build -quiet -j"$jobs" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >build/clang-tidy.log ||
   grep -qE '(warning|error): ' build/clang-tidy.log; then
   grep -E -A3 '(warning|error): ' build/clang-tidy.log || tail -20 build/clang-tidy.log
   status=1
