@@ -30,8 +30,9 @@ TEST_PACKAGES=(
   # fuzzers, the second compiler, and the linter; llvm-cov and llvm-profdata for the coverage;
   # the release's default LLVM
   clang libclang-rt-dev clang-tidy llvm
-  # the Debian package: build, dependency scan, validation, policy and hardening checks
-  desktop-file-utils dpkg-dev file lintian devscripts
+  # the Debian package: build, dependency scan, validation (desktop entry, AppStream), policy and
+  # hardening checks
+  desktop-file-utils appstream dpkg-dev file lintian devscripts
   # the icon check reads the committed icons with Python
   python3
 )

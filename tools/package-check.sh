@@ -12,7 +12,8 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 
 build_dir=$(realpath -m "${1:-build}")
-for tool in cmake cpack apt-get dpkg-deb Xvfb xdotool xwininfo desktop-file-validate; do
+for tool in cmake cpack apt-get dpkg-deb Xvfb xdotool xwininfo desktop-file-validate \
+  appstreamcli; do
   if ! command -v "$tool" >/dev/null; then
     echo "package-check: $tool is missing (tools/deps.sh installs it)" >&2
     exit 1
@@ -107,8 +108,20 @@ echo "=== Installing $(basename "$package") ==="
 DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --reinstall "$package"
 installed=1
 [[ -x /usr/games/porumina ]] || fail "/usr/games/porumina was not installed"
-desktop-file-validate /usr/share/applications/porumina.desktop ||
+app_id=$(sed -n 's/^PORUMINA_APP_ID:STRING=//p' "$build_dir/CMakeCache.txt")
+desktop-file-validate "/usr/share/applications/$app_id.desktop" ||
   fail "the installed desktop entry is not valid"
+# Software centres read this. Errors, warnings and pedantic findings fail; the infos are shown
+# (the default id lies under the reserved .invalid domain, which the validator cannot know as a
+# domain; Debian 12's validator does not know the newer <developer> element).
+metainfo=/usr/share/metainfo/$app_id.metainfo.xml
+[[ -f $metainfo ]] || fail "$metainfo was not installed"
+appstream_report=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) || true
+echo "$appstream_report"
+if grep -qE '^[EWP]: ' <<<"$appstream_report" ||
+  ! grep -q 'Validation was successful' <<<"$appstream_report"; then
+  fail "appstreamcli finds fault with $metainfo"
+fi
 for size in 16 32 48 64 128 256; do
   [[ -f /usr/share/icons/hicolor/${size}x${size}/apps/porumina.png ]] ||
     fail "the ${size}x${size} icon was not installed"
