@@ -154,6 +154,8 @@ step() {
   if [[ $status -ne 0 ]]; then
     {
       echo "fresh-machine: FAILED: step '$name' (exit $status) in root $root"
+      echo "--- what failed in $log:"
+      grep -nE 'FAILED|: error: |^[EW]: |Failed  |\*\*\*Failed' "$log" | head -n 30
       echo "--- last lines of $log:"
       tail -n 40 "$log"
     } >&2
