@@ -12,18 +12,10 @@ PROBE=$(realpath "$3")
 readonly PROGRAM PROBE OUTPUT=$4 DESKTOP_ENTRY=${5:-}
 readonly SCREEN_W=1024 SCREEN_H=768 CLIENT_W=400 CLIENT_H=256
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed (tools/deps.sh installs it)"
-  exit 77
-fi
-for tool in xdotool xprop import convert; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/deps.sh installs it)"; exit 1; }
-done
-
-rm -rf "$OUTPUT"
-mkdir -p "$OUTPUT"
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
+require skip Xvfb
+require fail xdotool xprop import convert
 
 # Lines "id state WxH+X+Y" of the viewable top-level windows captioned with our title.
 our_windows() {

@@ -1,11 +1,14 @@
 # shellcheck shell=bash
-# What the end-to-end scripts share: a private work folder, the servers and the program they
-# start (always stopped on exit, even after a failure), the private Xvfb, and the program's start
-# and end. Sourced by e2e.sh and wayland.sh once they have set PROGRAM, SCREEN_W and SCREEN_H.
+# What the end-to-end scripts share: the tools they need, a fresh output folder and a private
+# work folder, the servers and the program they start (always stopped on exit, even after a
+# failure), the private Xvfb, and the program's start and end. Sourced by e2e.sh and wayland.sh
+# once they have set PROGRAM, OUTPUT, SCREEN_W and SCREEN_H.
 
 # shellcheck disable=SC2034 # the sourcing scripts read it
 readonly TITLE="ポルミナ"
 
+rm -rf "$OUTPUT"
+mkdir -p "$OUTPUT"
 WORK=$(mktemp -d)
 readonly WORK
 PROGRAM_PID=""
@@ -13,6 +16,18 @@ PROGRAM_PID=""
 SERVER_PIDS=()
 # Logs printed after the program's own output when a check fails.
 FAILURE_LOGS=()
+
+# Makes sure the commands "${@:2}" are installed: a missing one skips the case if $1 is "skip",
+# and fails it otherwise.
+require() {
+  local tool
+  for tool in "${@:2}"; do
+    command -v "$tool" >/dev/null && continue
+    [[ $1 == skip ]] && { echo "SKIP: $tool is not installed (tools/deps.sh installs it)"; exit 77; }
+    echo "FAIL: $tool is missing (tools/deps.sh installs it)"
+    exit 1
+  done
+}
 
 # Stops process $1 and waits for it: asked first, forced if it lingers past 5 s, so that a
 # server that hangs on its way out cannot hold the case open.

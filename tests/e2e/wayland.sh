@@ -12,6 +12,7 @@ set -uo pipefail
 # The display scale N: the window's client area is 400N x 256N. The program reads it from its
 # environment; this case never sets it.
 readonly SCALE=${PORUMINA_SCALE:-1}
+[[ $SCALE =~ ^[1-9][0-9]*$ ]] || { echo "FAIL: PORUMINA_SCALE='$SCALE' is not a whole number"; exit 1; }
 
 PROGRAM=$(realpath "$1")
 PROBE=$(realpath "$2")
@@ -23,19 +24,10 @@ readonly OUTPUT_W=$((CLIENT_W + 400)) OUTPUT_H=$((CLIENT_H + 300))
 readonly SCREEN_W=$((OUTPUT_W + 64)) SCREEN_H=$((OUTPUT_H + 64))
 readonly CLICKS=40
 
-[[ $SCALE =~ ^[1-9][0-9]*$ ]] || { echo "FAIL: PORUMINA_SCALE='$SCALE' is not a whole number"; exit 1; }
-for tool in weston Xwayland Xvfb; do
-  command -v "$tool" >/dev/null ||
-    { echo "SKIP: $tool is not installed (packages weston, xwayland and xvfb bring them)"; exit 77; }
-done
-for tool in xdotool xwininfo import convert; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/deps.sh installs it)"; exit 1; }
-done
-
-rm -rf "$OUTPUT"
-mkdir -p "$OUTPUT"
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
+require skip weston Xwayland Xvfb
+require fail xdotool xwininfo import convert
 
 readonly RUNTIME=$WORK/runtime SOCKET=porumina-e2e
 OUTPUT_X=0
