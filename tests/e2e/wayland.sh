@@ -60,6 +60,8 @@ background-color=0xff305070
 path=$(command -v Xwayland)
 EOF
   echo "$(weston --version), $(Xwayland -version 2>&1 | grep -m 1 -i 'version')"
+  # There before weston opens it, for the wait below to read from the start.
+  : >"$WORK/weston.log"
   XDG_RUNTIME_DIR=$RUNTIME weston --backend=x11-backend.so --shell=desktop-shell.so --xwayland \
     --socket="$SOCKET" --width="$OUTPUT_W" --height="$OUTPUT_H" --use-pixman --idle-time=0 \
     --config="$WORK/weston.ini" >"$WORK/weston.log" 2>&1 &
