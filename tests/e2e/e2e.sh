@@ -10,84 +10,12 @@ readonly CASE=$1
 PROGRAM=$(realpath "$2")
 PROBE=$(realpath "$3")
 readonly PROGRAM PROBE OUTPUT=$4 DESKTOP_ENTRY=${5:-}
-readonly TITLE="ポルミナ"
 readonly SCREEN_W=1024 SCREEN_H=768 CLIENT_W=400 CLIENT_H=256
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed (tools/deps.sh installs it)"
-  exit 77
-fi
-for tool in xdotool xprop import convert; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/deps.sh installs it)"; exit 1; }
-done
-
-rm -rf "$OUTPUT"
-mkdir -p "$OUTPUT"
-WORK=$(mktemp -d)
-XVFB_PID=""
-PROGRAM_PID=""
-
-WM_PID=""
-
-cleanup() {
-  [[ -n $PROGRAM_PID ]] && kill "$PROGRAM_PID" 2>/dev/null
-  [[ -n $WM_PID ]] && kill "$WM_PID" 2>/dev/null
-  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  for stream in stdout stderr; do
-    if [[ -s $WORK/$stream ]]; then
-      echo "--- program $stream:"
-      cat "$WORK/$stream"
-    fi
-  done
-  exit 1
-}
-
-# Lets Xvfb choose a free display and waits until it says it is ready.
-start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
-    3>"$WORK/display" 2>"$WORK/xvfb.log" &
-  XVFB_PID=$!
-  for _ in $(seq 100); do
-    # The number arrives as a whole line once the server accepts connections.
-    if (($(wc -l <"$WORK/display") > 0)); then
-      DISPLAY=":$(tr -d '\n' <"$WORK/display")"
-      export DISPLAY
-      return
-    fi
-    kill -0 "$XVFB_PID" 2>/dev/null || { cat "$WORK/xvfb.log"; fail "Xvfb did not start"; }
-    sleep 0.1
-  done
-  fail "Xvfb did not report its display"
-}
-
-# Starts the program in working directory $1.
-start_program() {
-  (cd "$1" && exec "$PROGRAM") >"$WORK/stdout" 2>"$WORK/stderr" &
-  PROGRAM_PID=$!
-}
-
-# Waits up to $1 seconds for the program to end; sets EXIT_CODE.
-wait_exit() {
-  for _ in $(seq $(($1 * 10))); do
-    if ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
-      wait "$PROGRAM_PID"
-      EXIT_CODE=$?
-      PROGRAM_PID=""
-      return
-    fi
-    sleep 0.1
-  done
-  fail "the program did not end within $1 s"
-}
-
-program_running() { kill -0 "$PROGRAM_PID" 2>/dev/null; }
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+require skip Xvfb
+require fail xdotool xprop import convert
 
 # Lines "id state WxH+X+Y" of the viewable top-level windows captioned with our title.
 our_windows() {
@@ -314,10 +242,11 @@ case_openbox() {
   sed 's|<animateIconify>yes</animateIconify>|<animateIconify>no</animateIconify>|' "$config" \
     >"$WORK/openbox.xml"
   openbox --sm-disable --config-file "$WORK/openbox.xml" >"$WORK/openbox.log" 2>&1 &
-  WM_PID=$!
+  local openbox_pid=$!
+  SERVER_PIDS+=("$openbox_pid")
   for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    kill -0 "$WM_PID" 2>/dev/null || { cat "$WORK/openbox.log"; fail "openbox did not start"; }
+    kill -0 "$openbox_pid" 2>/dev/null || { cat "$WORK/openbox.log"; fail "openbox did not start"; }
     sleep 0.1
   done
   xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "openbox did not take the screen"
