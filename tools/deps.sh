@@ -27,6 +27,8 @@ TEST_PACKAGES=(
   # the real window under an X server (bare, and under a window manager), driven and
   # photographed from outside
   xvfb openbox xdotool x11-utils imagemagick
+  # a Wayland session: weston nested in an Xvfb, running the toy through XWayland
+  weston xwayland
   # fuzzers, the second compiler, and the linter; llvm-cov and llvm-profdata for the coverage;
   # the release's default LLVM
   clang libclang-rt-dev clang-tidy llvm
