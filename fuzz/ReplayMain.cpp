@@ -3,9 +3,8 @@
 //
 //   replay_<kind> FILE_OR_FOLDER...
 //
-// Folders are read one level deep in name order; a missing folder counts as empty, so a kind
-// without any saved crash input still replays. The harness aborts on a finding.
-#include <algorithm>
+// Folders are read one level deep in name order, and a missing one counts as empty
+// (SavedInputsIn). The harness aborts on a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "SavedInputs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -26,15 +27,11 @@ int main(int argc, char** argv) {
   std::vector<fs::path> inputs;
   for (int i = 1; i < argc; ++i) {
     const fs::path given = argv[i];
-    if (fs::is_directory(given)) {
-      std::vector<fs::path> found;
-      for (const auto& entry : fs::directory_iterator(given))
-        if (entry.is_regular_file())
-          found.push_back(entry.path());
-      std::sort(found.begin(), found.end());
-      inputs.insert(inputs.end(), found.begin(), found.end());
-    } else if (fs::is_regular_file(given)) {
+    if (fs::is_regular_file(given)) {
       inputs.push_back(given);
+    } else {
+      const std::vector<fs::path> found = SavedInputsIn(given);
+      inputs.insert(inputs.end(), found.begin(), found.end());
     }
   }
   for (const fs::path& input : inputs) {

@@ -32,8 +32,6 @@ enum class TCompression : std::uint32_t {
   AlphaBitFields = 6,
 };
 
-enum class THeaderKind { Core, Os2, Info };
-
 [[noreturn]] void RaiseInvalid(const std::string& name, const std::string& reason) {
   throw EInvalidGraphic(name + ": ビットマップ イメージは有効ではありません (" + reason + ")");
 }
@@ -82,61 +80,27 @@ struct TBgr {
   std::uint8_t Blue = 0, Green = 0, Red = 0;
 };
 
-// Everything the headers say, in one form whatever generation they came in.
-struct THeader {
-  std::uint32_t Size = 0;
-  THeaderKind Kind = THeaderKind::Info;
-  std::int64_t Width = 0;
-  std::int64_t Height = 0;
-  std::uint16_t BitCount = 0;
-  std::uint32_t Compression = 0;
-  std::uint32_t ColorsUsed = 0;
-};
-
-THeader ReadHeader(std::span<const std::uint8_t> data, const std::string& name) {
-  THeader header;
-  header.Size = ReadU32(data, kFileHeaderBytes);
-  switch (header.Size) {
+TBmpHeaderKind KindOfHeader(std::uint32_t size) {
+  switch (size) {
   case 12:
-    header.Kind = THeaderKind::Core;
-    break;
+    return TBmpHeaderKind::Core;
   case 16:
   case 64:
-    header.Kind = THeaderKind::Os2;
-    break;
+    return TBmpHeaderKind::Os2;
   case 40:
   case 52:
   case 56:
   case 108:
   case 124:
-    header.Kind = THeaderKind::Info;
-    break;
+    return TBmpHeaderKind::Info;
   default:
-    RaiseInvalid(name, "ヘッダーの大きさ " + std::to_string(header.Size) + " は不明です");
+    return TBmpHeaderKind::Unknown;
   }
-  if (data.size() < kFileHeaderBytes + header.Size)
-    RaiseInvalid(name, "ヘッダーが途中で切れています");
-
-  const std::size_t at = kFileHeaderBytes;
-  if (header.Kind == THeaderKind::Core) {
-    header.Width = ReadU16(data, at + 4);
-    header.Height = ReadU16(data, at + 6);
-    header.BitCount = ReadU16(data, at + 10);
-    return header;
-  }
-  header.Width = ReadI32(data, at + 4);
-  header.Height = ReadI32(data, at + 8);
-  header.BitCount = ReadU16(data, at + 14);
-  if (header.Size >= 40) {
-    header.Compression = ReadU32(data, at + 16);
-    header.ColorsUsed = ReadU32(data, at + 32);
-  }
-  return header;
 }
 
-void CheckCompression(const THeader& header, const std::string& name) {
+void CheckCompression(const TBmpHeaderInfo& header, const std::string& name) {
   const std::uint32_t compression = header.Compression;
-  if (header.Kind == THeaderKind::Os2 && (compression == 3 || compression == 4))
+  if (header.Kind == TBmpHeaderKind::Os2 && (compression == 3 || compression == 4))
     RaiseUnsupported(name, "OS/2 の圧縮形式 " + std::to_string(compression) +
                                " (Huffman/RLE24) の BMP には対応していません");
   if (compression == static_cast<std::uint32_t>(TCompression::Jpeg) ||
@@ -174,7 +138,7 @@ struct TLayout {
   bool TopDown = false;
 };
 
-TLayout CheckDimensions(const THeader& header, bool runLength, const std::string& name) {
+TLayout CheckDimensions(const TBmpHeaderInfo& header, bool runLength, const std::string& name) {
   if (header.Width <= 0)
     RaiseInvalid(name, "幅 " + std::to_string(header.Width) + " は無効です");
   if (header.Height == 0 || header.Height == INT_MIN)
@@ -310,13 +274,51 @@ void DecodeRunLength(std::span<const std::uint8_t> stream, const TLayout& layout
 
 } // namespace
 
+std::optional<TBmpHeaderInfo> ReadBmpHeaderInfo(std::span<const std::uint8_t> data) {
+  if (data.size() < kFileHeaderBytes + 4 || data[0] != 'B' || data[1] != 'M')
+    return std::nullopt;
+  TBmpHeaderInfo header;
+  const std::size_t at = kFileHeaderBytes;
+  header.Size = ReadU32(data, at);
+  header.Kind = KindOfHeader(header.Size);
+  header.Complete = data.size() >= at + header.Size;
+  if (header.Size == 12) {
+    // The core header: sides of 16 bits, rows always bottom-up, no compression field.
+    header.HasGeometry = data.size() >= at + 12;
+    if (header.HasGeometry) {
+      header.Width = ReadU16(data, at + 4);
+      header.Height = ReadU16(data, at + 6);
+      header.BitCount = ReadU16(data, at + 10);
+    }
+    return header;
+  }
+  // Every longer header, of a known size or not, starts with the same fields.
+  header.HasGeometry = header.Size >= 16 && data.size() >= at + 16;
+  if (header.HasGeometry) {
+    header.Width = ReadI32(data, at + 4);
+    header.Height = ReadI32(data, at + 8);
+    header.BitCount = ReadU16(data, at + 14);
+  }
+  header.HasCompression = header.Size >= 40 && data.size() >= at + 36;
+  if (header.HasCompression) {
+    header.Compression = ReadU32(data, at + 16);
+    header.ColorsUsed = ReadU32(data, at + 32);
+  }
+  return header;
+}
+
 TDecodedPicture DecodeBmp(std::span<const std::uint8_t> data, const std::string& name) {
   if (data.size() < 2 || data[0] != 'B' || data[1] != 'M')
     RaiseInvalid(name, "先頭が \"BM\" ではありません");
-  if (data.size() < kFileHeaderBytes + 4)
+  const std::optional<TBmpHeaderInfo> read = ReadBmpHeaderInfo(data);
+  if (!read)
     RaiseInvalid(name, "ヘッダーが途中で切れています");
-
-  const THeader header = ReadHeader(data, name);
+  const TBmpHeaderInfo& header = *read;
+  if (header.Kind == TBmpHeaderKind::Unknown)
+    RaiseInvalid(name, "ヘッダーの大きさ " + std::to_string(header.Size) + " は不明です");
+  // A complete header of a known size holds every field its generation has.
+  if (!header.Complete)
+    RaiseInvalid(name, "ヘッダーが途中で切れています");
   CheckCompression(header, name);
   const auto compression = static_cast<TCompression>(header.Compression);
   const bool runLength = compression == TCompression::Rle8 || compression == TCompression::Rle4;
@@ -354,7 +356,7 @@ TDecodedPicture DecodeBmp(std::span<const std::uint8_t> data, const std::string&
   // header declares; missing entries stay black.
   TPalette palette{};
   if (header.BitCount <= 8) {
-    const std::uint32_t entryBytes = header.Kind == THeaderKind::Core ? 3 : 4;
+    const std::uint32_t entryBytes = header.Kind == TBmpHeaderKind::Core ? 3 : 4;
     const std::uint32_t maxEntries = 1u << header.BitCount;
     const std::uint32_t declared =
         header.ColorsUsed == 0 ? maxEntries : std::min(header.ColorsUsed, maxEntries);

@@ -1,5 +1,5 @@
-// BMP decoding and whole-file reading. Fixtures are written here byte by byte, so every header
-// generation, bit depth and compression is covered without binary files in the tree.
+// BMP decoding and whole-file reading. Fixtures are written byte by byte (BmpWriter.h), so every
+// header generation, bit depth and compression is covered without binary files in the tree.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,16 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include "BmpWriter.h"
 #include "Errors.h"
 #include "ImageFiles.h"
 
 namespace {
-
-using TBytes = std::vector<std::uint8_t>;
-
-struct TBgr {
-  std::uint8_t Blue = 0, Green = 0, Red = 0;
-};
 
 // Colour as 0xRRGGBB, readable in failure output.
 std::uint32_t Hex(TBgr c) {
@@ -59,85 +54,17 @@ int IndexAt(int i, int colours) {
   return colours == 256 ? kIndexGrid[i] * 17 : kIndexGrid[i] % colours;
 }
 
-struct TMasks {
-  std::uint32_t Red = 0, Green = 0, Blue = 0, Alpha = 0;
-};
-
-struct TBmp {
-  std::uint32_t HeaderSize = 40;
-  std::int32_t Width = kWidth;
-  std::int32_t Height = kHeight;
-  std::uint16_t BitCount = 24;
-  std::uint32_t Compression = 0;
-  std::uint32_t ColorsUsed = 0;
-  TMasks HeaderMasks;       // written inside headers of 52 bytes and more
-  int MasksAfterHeader = 0; // 3 or 4 masks following a 40-byte header
-  TMasks Masks;
-  std::vector<TBgr> Palette;
-  TBytes PixelData;
-};
-
-void PutU16(TBytes& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void PutU32(TBytes& out, std::uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
+// A file of the test picture's size, to be filled in.
+TBmp TestPicture() {
+  TBmp bmp;
+  bmp.Width = kWidth;
+  bmp.Height = kHeight;
+  return bmp;
 }
 
 void SetU32(TBytes& bytes, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i)
     bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-TBytes WriteBmp(const TBmp& bmp) {
-  const bool core = bmp.HeaderSize == 12;
-  const std::size_t paletteBytes = bmp.Palette.size() * (core ? 3 : 4);
-  const std::uint32_t offset =
-      static_cast<std::uint32_t>(14 + bmp.HeaderSize + 4 * bmp.MasksAfterHeader + paletteBytes);
-  TBytes out = {'B', 'M'};
-  PutU32(out, offset + static_cast<std::uint32_t>(bmp.PixelData.size()));
-  PutU32(out, 0);
-  PutU32(out, offset);
-  PutU32(out, bmp.HeaderSize);
-  if (core) {
-    PutU16(out, static_cast<std::uint32_t>(bmp.Width));
-    PutU16(out, static_cast<std::uint32_t>(bmp.Height));
-  } else {
-    PutU32(out, static_cast<std::uint32_t>(bmp.Width));
-    PutU32(out, static_cast<std::uint32_t>(bmp.Height));
-  }
-  PutU16(out, 1);
-  PutU16(out, bmp.BitCount);
-  if (bmp.HeaderSize >= 40) {
-    PutU32(out, bmp.Compression);
-    PutU32(out, static_cast<std::uint32_t>(bmp.PixelData.size()));
-    PutU32(out, 2835);
-    PutU32(out, 2835);
-    PutU32(out, bmp.ColorsUsed);
-    PutU32(out, 0);
-  }
-  if (bmp.HeaderSize >= 52) {
-    PutU32(out, bmp.HeaderMasks.Red);
-    PutU32(out, bmp.HeaderMasks.Green);
-    PutU32(out, bmp.HeaderMasks.Blue);
-  }
-  if (bmp.HeaderSize >= 56)
-    PutU32(out, bmp.HeaderMasks.Alpha);
-  out.resize(14 + bmp.HeaderSize, 0);
-  const std::array<std::uint32_t, 4> after = {bmp.Masks.Red, bmp.Masks.Green, bmp.Masks.Blue,
-                                              bmp.Masks.Alpha};
-  for (int i = 0; i < bmp.MasksAfterHeader; ++i)
-    PutU32(out, after[i]);
-  for (const TBgr& c : bmp.Palette) {
-    out.insert(out.end(), {c.Blue, c.Green, c.Red});
-    if (!core)
-      out.push_back(0);
-  }
-  out.insert(out.end(), bmp.PixelData.begin(), bmp.PixelData.end());
-  return out;
 }
 
 enum class TRowOrder { BottomUp, TopDown };
@@ -250,7 +177,7 @@ std::vector<std::uint32_t> Colours(const TDecodedPicture& picture) {
 }
 
 TBmp Indexed(std::uint32_t headerSize, int bits, TRowOrder order = TRowOrder::BottomUp) {
-  TBmp bmp;
+  TBmp bmp = TestPicture();
   bmp.HeaderSize = headerSize;
   bmp.BitCount = static_cast<std::uint16_t>(bits);
   bmp.Height = order == TRowOrder::TopDown ? -kHeight : kHeight;
@@ -260,7 +187,7 @@ TBmp Indexed(std::uint32_t headerSize, int bits, TRowOrder order = TRowOrder::Bo
 }
 
 TBmp Direct24(std::uint32_t headerSize, TRowOrder order = TRowOrder::BottomUp) {
-  TBmp bmp;
+  TBmp bmp = TestPicture();
   bmp.HeaderSize = headerSize;
   bmp.Height = order == TRowOrder::TopDown ? -kHeight : kHeight;
   bmp.PixelData = Rows24(order);
@@ -269,7 +196,7 @@ TBmp Direct24(std::uint32_t headerSize, TRowOrder order = TRowOrder::BottomUp) {
 
 TBmp Masked(std::uint32_t headerSize, int bits, std::uint32_t compression, TMasks masks,
             TRowOrder order = TRowOrder::BottomUp) {
-  TBmp bmp;
+  TBmp bmp = TestPicture();
   bmp.HeaderSize = headerSize;
   bmp.BitCount = static_cast<std::uint16_t>(bits);
   bmp.Compression = compression;
@@ -287,7 +214,7 @@ TBmp Masked(std::uint32_t headerSize, int bits, std::uint32_t compression, TMask
 // RLE8, rows from the bottom: a run, a literal group of odd length running past the right edge,
 // end of line; a run, a delta up and right, a run past the edge; end of bitmap.
 TBmp Rle8() {
-  TBmp bmp;
+  TBmp bmp = TestPicture();
   bmp.BitCount = 8;
   bmp.Compression = 1;
   bmp.Palette = PaletteOf(16);
@@ -299,7 +226,7 @@ TBmp Rle8() {
 
 // RLE4, the same path with alternating nibbles and a five-nibble literal group.
 TBmp Rle4() {
-  TBmp bmp;
+  TBmp bmp = TestPicture();
   bmp.BitCount = 4;
   bmp.Compression = 2;
   bmp.Palette = PaletteOf(16);
@@ -384,7 +311,7 @@ std::vector<TValidCase> ValidCases() {
 TEST(DecodeBmp, DecodesEveryVariantToTheSamePixels) {
   for (const TValidCase& c : ValidCases()) {
     SCOPED_TRACE(c.Name);
-    const TDecodedPicture picture = DecodeBmp(WriteBmp(c.Bmp), "pic.bmp");
+    const TDecodedPicture picture = DecodeBmp(BmpBytes(c.Bmp), "pic.bmp");
     EXPECT_EQ(picture.Width, kWidth);
     EXPECT_EQ(picture.Height, kHeight);
     EXPECT_EQ(picture.Format, TPixelFormat::pf24bit);
@@ -402,7 +329,7 @@ TBytes Row565(const std::vector<std::uint16_t>& pixels) {
   for (std::uint16_t p : pixels)
     PutU16(bmp.PixelData, p);
   bmp.PixelData.resize((bmp.PixelData.size() + 3) / 4 * 4, 0);
-  return WriteBmp(bmp);
+  return BmpBytes(bmp);
 }
 
 TEST(DecodeBmp, ScalesMaskLevelsToTheFullRange) {
@@ -418,7 +345,7 @@ struct TMalformedCase {
 };
 
 TBytes Base() {
-  return WriteBmp(Direct24(40));
+  return BmpBytes(Direct24(40));
 }
 
 TBytes WithU32(TBytes bytes, std::size_t at, std::uint32_t v) {
@@ -434,7 +361,7 @@ TBytes Cut(TBytes bytes, std::size_t size) {
 TBytes WithRle8Stream(TBytes stream) {
   TBmp bmp = Rle8();
   bmp.PixelData = std::move(stream);
-  return WriteBmp(bmp);
+  return BmpBytes(bmp);
 }
 
 // Header field positions in the file.
@@ -452,7 +379,7 @@ std::vector<TMalformedCase> MalformedCases() {
       {"file header only", [] { return Cut(Base(), 16); }, "(ヘッダーが途中で切れています)"},
       {"info header cut", [] { return Cut(Base(), 14 + 30); }, "(ヘッダーが途中で切れています)"},
       {"bit-field masks cut",
-       [] { return Cut(WriteBmp(Masked(40, 16, 3, kMasks565)), 14 + 40 + 8); },
+       [] { return Cut(BmpBytes(Masked(40, 16, 3, kMasks565)), 14 + 40 + 8); },
        "(ヘッダーが途中で切れています)"},
       {"unknown header size", [] { return WithU32(Base(), kHeaderSizeField, 20); },
        "(ヘッダーの大きさ 20 は不明です)"},
@@ -460,14 +387,14 @@ std::vector<TMalformedCase> MalformedCases() {
        "JPEG/PNG を埋め込んだ BMP には対応していません"},
       {"embedded PNG", [] { return WithU32(Base(), kCompressionField, 5); },
        "JPEG/PNG を埋め込んだ BMP には対応していません"},
-      {"OS/2 Huffman", [] { return WithU32(WriteBmp(Indexed(64, 1)), kCompressionField, 3); },
+      {"OS/2 Huffman", [] { return WithU32(BmpBytes(Indexed(64, 1)), kCompressionField, 3); },
        "OS/2 の圧縮形式 3"},
       {"unknown compression", [] { return WithU32(Base(), kCompressionField, 7); },
        "(圧縮形式 7 は不明です)"},
       {"RLE8 at 24 bits", [] { return WithU32(Base(), kCompressionField, 1); },
        "(ビット数 24 と圧縮形式 1 の組み合わせは無効です)"},
       {"bit fields at 8 bits",
-       [] { return WithU32(WriteBmp(Indexed(40, 8)), kCompressionField, 3); },
+       [] { return WithU32(BmpBytes(Indexed(40, 8)), kCompressionField, 3); },
        "(ビット数 8 と圧縮形式 3 の組み合わせは無効です)"},
       {"bit count 7",
        [] {
@@ -500,10 +427,10 @@ std::vector<TMalformedCase> MalformedCases() {
        "(画素データが途中で切れています)"},
       {"non-contiguous mask",
        [] {
-         return WriteBmp(Masked(40, 32, 3, {0xFF00FF, 0x00FF00, 0, 0}));
+         return BmpBytes(Masked(40, 32, 3, {0xFF00FF, 0x00FF00, 0, 0}));
        },
        "(色マスクのビットが連続していません)"},
-      {"RLE top-down", [] { return WithU32(WriteBmp(Rle8()), kHeightField, 0xFFFF'FFFD); },
+      {"RLE top-down", [] { return WithU32(BmpBytes(Rle8()), kHeightField, 0xFFFF'FFFD); },
        "(RLE 圧縮の画像はトップダウンにできません)"},
       {"RLE without end of bitmap",
        [] {
@@ -546,12 +473,14 @@ TEST(DecodeBmp, SurvivesTruncationAndCorruption) {
       const TDecodedPicture picture = DecodeBmp(bytes, "x.bmp");
       ASSERT_EQ(picture.Pixels.size(),
                 static_cast<std::size_t>(picture.Width) * picture.Height * 3);
-    } catch (const EInvalidGraphic&) {
+    } catch (const EInvalidGraphic& e) {
+      // A refusal is a right answer to a broken file, as long as it says which file.
+      EXPECT_EQ(std::string(e.what()).rfind("x.bmp: ", 0), 0u) << e.what();
     }
   };
   std::vector<TBytes> files;
   for (const TValidCase& c : ValidCases())
-    files.push_back(WriteBmp(c.Bmp));
+    files.push_back(BmpBytes(c.Bmp));
   for (const TBytes& file : files) {
     for (std::size_t size = 0; size < file.size(); ++size)
       check(TBytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size)));

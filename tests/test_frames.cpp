@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "DenseSprite.h"
 #include "PlatformFixture.h"
 #include "UnitBmp.h"
 #include "UnitCommon.h"
@@ -57,12 +58,8 @@ TEST_F(FramesTest, BundledSpriteFramesKeepTheirPixels) {
         << "level " << c.Level << std::hex << " hash 0x" << HashOfFrames(c.Level, 6);
 }
 
-// An all-red sprite the size of the scan area, keyed to a green top-left pixel: 19,999 roots.
 TEST_F(FramesTest, DenseSpriteFramesKeepTheirPixels) {
-  Sprite->Allocate(kScanWidth, kScanHeight, PixelRed);
-  Sprite->FRows[0][0] = TPixel{0, 255, 0};
-  Sprite->SetTransparentFromPixel(0, 0);
-  CollectRoots();
+  UseDenseSprite();
   ASSERT_EQ(Roots.size(), 19999u);
   // At level 300 the dense frame is all black; at level 10 the thin tendrils leave gaps.
   for (std::int32_t level : {10, 300}) {

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "HeadlessBackend.h"
 #include "ProgramBody.h"
 #include "ProgramState.h"
+#include "SavedInputs.h"
 #include "SpriteEntry.h"
 #include "SpriteFiles.h"
 #include "UnitBmp.h"
@@ -36,19 +36,6 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  if (path.has_parent_path())
-    fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
-
-void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i)
-    bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 // ---- The fuzzers' inputs ----
 
 struct ReplayTally {
@@ -60,15 +47,8 @@ struct ReplayTally {
 // platform error that names the file.
 ReplayTally Replay(const fs::path& folder, TSpriteFileKind kind, const fs::path& scratch) {
   ReplayTally tally;
-  if (!fs::is_directory(folder))
-    return tally;
-  std::vector<fs::path> inputs;
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.is_regular_file())
-      inputs.push_back(entry.path());
-  std::sort(inputs.begin(), inputs.end());
   const std::string path = (scratch / ("sprite" + EndingFor(kind))).string();
-  for (const fs::path& input : inputs) {
+  for (const fs::path& input : SavedInputsIn(folder)) {
     SCOPED_TRACE(input.string());
     fs::copy_file(input, path, fs::copy_options::overwrite_existing);
     try {
@@ -104,29 +84,23 @@ TEST(FuzzReplay, EverySeedAndCrashInputLoadsOrIsRefusedNamingTheFile) {
 
 // ---- Broken sprite files through the whole start-up ----
 
-// A 24-bit bottom-up BMP of 100 x 200 with pure-red roots, as the helper writes it.
+// A 24-bit bottom-up BMP of 100 x 200 with pure-red roots.
 std::vector<std::uint8_t> ValidSpriteBytes() {
-  const fs::path scratch =
-      fs::temp_directory_path() / ("porumina-valid-" + std::to_string(getpid()));
-  WriteBmp(scratch / "s.bmp",
-           SpritePicture{100, 200, RGBColor(0, 255, 0), {{{10, 10}, RGBColor(255, 0, 0)}}});
-  auto bytes = ReadBytes(scratch / "s.bmp");
-  fs::remove_all(scratch);
-  return bytes;
+  return SpriteBmpBytes(
+      SpritePicture{100, 200, RGBColor(0, 255, 0), {{{10, 10}, RGBColor(255, 0, 0)}}});
 }
 
-// A 100 x 200 RLE8 header and two-colour palette followed by `stream`.
+// A 100 x 200 RLE8 header and two-colour palette (green, red) followed by `stream`.
 std::vector<std::uint8_t> Rle8SpriteBytes(const std::vector<std::uint8_t>& stream) {
-  std::vector<std::uint8_t> bytes = ValidSpriteBytes();
-  bytes.resize(54);
-  Put32(bytes, 10, 54 + 8);
-  bytes[28] = 8;
-  Put32(bytes, 30, 1);
-  Put32(bytes, 46, 2);
-  const std::uint8_t palette[] = {0, 255, 0, 0, 0, 0, 255, 0};
-  bytes.insert(bytes.end(), std::begin(palette), std::end(palette));
-  bytes.insert(bytes.end(), stream.begin(), stream.end());
-  return bytes;
+  TBmp bmp;
+  bmp.Width = 100;
+  bmp.Height = 200;
+  bmp.BitCount = 8;
+  bmp.Compression = 1;
+  bmp.ColorsUsed = 2;
+  bmp.Palette = {TBgr{0, 255, 0}, TBgr{0, 0, 255}};
+  bmp.PixelData = stream;
+  return BmpBytes(bmp);
 }
 
 // Everything under the working folder: path -> (type, size, modification time).
@@ -172,19 +146,19 @@ protected:
 TEST_F(BadSpriteStartTest, EveryBrokenSpriteEndsStartUpWithOneErrorBoxNamingFileAndFault) {
   const std::string sprite = "dat/fiwa.bmp";
   const auto write = [sprite](const std::vector<std::uint8_t>& bytes) {
-    return [sprite, bytes] { WriteBytes(sprite, bytes); };
+    return [sprite, bytes] { WriteFileBytes(sprite, bytes); };
   };
   const auto sized = [sprite](std::int32_t width, std::int32_t height) {
     return [sprite, width, height] {
       WriteBmp(sprite, SpritePicture{width, height, RGBColor(0, 255, 0), {}});
     };
   };
+  // Headers alone: the claimed size is refused before any pixel is looked for.
   const auto headerClaiming = [](std::uint32_t width, std::uint32_t height) {
-    std::vector<std::uint8_t> bytes = ValidSpriteBytes();
-    bytes.resize(54);
-    Put32(bytes, 18, width);
-    Put32(bytes, 22, height);
-    return bytes;
+    TBmp bmp;
+    bmp.Width = static_cast<std::int32_t>(width);
+    bmp.Height = static_cast<std::int32_t>(height);
+    return BmpBytes(bmp);
   };
   const std::vector<std::uint8_t> valid = ValidSpriteBytes();
   const std::vector<std::uint8_t> jpeg = ReadBytes(kFuzzDir / "corpus/jpeg/sprite-100x200.jpg");
@@ -203,7 +177,7 @@ TEST_F(BadSpriteStartTest, EveryBrokenSpriteEndsStartUpWithOneErrorBoxNamingFile
        "を開けません: ディレクトリです"},
       {"unreadable",
        [sprite, valid] {
-         WriteBytes(sprite, valid);
+         WriteFileBytes(sprite, valid);
          fs::permissions(sprite, fs::perms::none);
        },
        "を開けません: アクセスが拒否されました", true},

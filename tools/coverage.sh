@@ -60,7 +60,7 @@ llvm-profdata merge -sparse -o "$build/all.profdata" "$profiles"/corpus/*.profra
 # make llvm-cov warn about mismatched data; that does not touch the readers' figures, so only
 # that warning is dropped.
 binaries=("$build/fuzz/replay_bmp_memory" -object "$build/fuzz/replay_jpeg_memory")
-for binary in "$build"/tests/test_* "$build"/fuzz/test_robustness; do
+for binary in "$build"/tests/test_*; do
   [ -x "$binary" ] && binaries+=(-object "$binary")
 done
 readers=(platform/BmpReader.cpp platform/JpegReader.cpp)

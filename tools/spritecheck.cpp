@@ -33,20 +33,19 @@ bool LooksLikeBmp(std::span<const std::uint8_t> data) {
   return data.size() >= 2 && data[0] == 'B' && data[1] == 'M';
 }
 
-std::uint32_t ReadLittle(std::span<const std::uint8_t> data, std::size_t at, int bytes) {
-  std::uint32_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i)
-    value = (value << 8) | data[at + static_cast<std::size_t>(i)];
-  return value;
-}
-
-std::string BmpHeaderName(std::uint32_t size) {
-  switch (size) {
-  case 12:
+std::string BmpHeaderName(const TBmpHeaderInfo& header) {
+  switch (header.Kind) {
+  case TBmpHeaderKind::Core:
     return "BITMAPCOREHEADER";
-  case 16:
-  case 64:
-    return "OS/2 BITMAPINFOHEADER2"; // IsOs2Header
+  case TBmpHeaderKind::Os2:
+    return "OS/2 BITMAPINFOHEADER2";
+  case TBmpHeaderKind::Unknown:
+    return "unknown header";
+  case TBmpHeaderKind::Info:
+    break;
+  }
+  // Each Windows generation after the first grew the header by its new fields.
+  switch (header.Size) {
   case 40:
     return "BITMAPINFOHEADER";
   case 52:
@@ -54,20 +53,14 @@ std::string BmpHeaderName(std::uint32_t size) {
     return "BITMAPV3INFOHEADER";
   case 108:
     return "BITMAPV4HEADER";
-  case 124:
-    return "BITMAPV5HEADER";
   default:
-    return "unknown header";
+    return "BITMAPV5HEADER";
   }
 }
 
-// OS/2 2.x headers (16 or 64 bytes) are their own generation: the same field, other meanings.
-bool IsOs2Header(std::uint32_t size) {
-  return size == 16 || size == 64;
-}
-
-std::string BmpCompressionName(std::uint32_t compression, std::uint32_t headerSize) {
-  if (IsOs2Header(headerSize)) {
+// OS/2 2.x headers are their own generation: the same field, other meanings.
+std::string BmpCompressionName(std::uint32_t compression, TBmpHeaderKind kind) {
+  if (kind == TBmpHeaderKind::Os2) {
     if (compression == 3)
       return "Huffman 1D (OS/2)";
     if (compression == 4)
@@ -93,35 +86,22 @@ std::string BmpCompressionName(std::uint32_t compression, std::uint32_t headerSi
   }
 }
 
-// What the BMP headers claim, or nothing when they are too short to say.
+// What the BMP headers claim, as the game's reader reads them before checking anything, or
+// nothing when they are too short to say.
 std::optional<std::string> DescribeBmp(std::span<const std::uint8_t> data) {
-  constexpr std::size_t kFileHeader = 14;
-  if (!LooksLikeBmp(data) || data.size() < kFileHeader + 4)
+  const std::optional<TBmpHeaderInfo> header = ReadBmpHeaderInfo(data);
+  if (!header || !header->HasGeometry)
     return std::nullopt;
-  const std::uint32_t size = ReadLittle(data, kFileHeader, 4);
-  const std::size_t info = kFileHeader;
-  if (size == 12) {
-    if (data.size() < info + 12)
-      return std::nullopt;
-    return BmpHeaderName(size) + " (12 bytes), " + std::to_string(ReadLittle(data, info + 10, 2)) +
-           " bits per pixel, stored " + std::to_string(ReadLittle(data, info + 4, 2)) + " x " +
-           std::to_string(ReadLittle(data, info + 6, 2)) + ", bottom-up";
+  std::string text = BmpHeaderName(*header) + " (" + std::to_string(header->Size) + " bytes), " +
+                     std::to_string(header->BitCount) + " bits per pixel";
+  if (header->HasCompression) {
+    text += ", " + BmpCompressionName(header->Compression, header->Kind);
+    if (header->ColorsUsed != 0)
+      text += ", " + std::to_string(header->ColorsUsed) + " palette colours";
   }
-  if (size < 16 || data.size() < info + 16)
-    return std::nullopt;
-  const auto width = static_cast<std::int32_t>(ReadLittle(data, info + 4, 4));
-  const auto height = static_cast<std::int32_t>(ReadLittle(data, info + 8, 4));
-  std::string text = BmpHeaderName(size) + " (" + std::to_string(size) + " bytes), " +
-                     std::to_string(ReadLittle(data, info + 14, 2)) + " bits per pixel";
-  if (size >= 40 && data.size() >= info + 36) {
-    text += ", " + BmpCompressionName(ReadLittle(data, info + 16, 4), size);
-    const std::uint32_t colours = ReadLittle(data, info + 32, 4);
-    if (colours != 0)
-      text += ", " + std::to_string(colours) + " palette colours";
-  }
-  const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
-  text += ", stored " + std::to_string(width) + " x " + std::to_string(rows);
-  text += height < 0 ? ", top-down" : ", bottom-up";
+  const std::int64_t rows = header->Height < 0 ? -header->Height : header->Height;
+  text += ", stored " + std::to_string(header->Width) + " x " + std::to_string(rows);
+  text += header->Height < 0 ? ", top-down" : ", bottom-up";
   return text;
 }
 
@@ -190,17 +170,25 @@ std::optional<std::string> DescribeJpeg(std::span<const std::uint8_t> data) {
   return std::nullopt;
 }
 
+// The file's bytes, or nothing when it cannot be opened: the game's reader reports that below,
+// in its own words.
+std::optional<std::vector<std::uint8_t>> ReadIfOpened(const std::string& path) {
+  try {
+    return ReadWholeFile(path);
+  } catch (const EFOpenError&) {
+    return std::nullopt;
+  }
+}
+
 // Format line and header line as far as the bytes tell them without decoding.
 void PrintFormat(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  try {
-    bytes = ReadWholeFile(path);
-  } catch (const EPlatformError&) {
-    // The game's reader reports the same failure below, in its own words.
-  }
   const bool asJpeg = IsJpegPath(path);
   std::cout << "format: " << (asJpeg ? "JPEG" : "BMP")
             << " (chosen by the file name, as the game does)\n";
+  const std::optional<std::vector<std::uint8_t>> read = ReadIfOpened(path);
+  if (!read)
+    return;
+  const std::vector<std::uint8_t>& bytes = *read;
   if (!asJpeg && LooksLikeJpeg(bytes))
     std::cout
         << "note: the content is JPEG, but the game reads it as BMP because the name does not "

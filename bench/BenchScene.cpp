@@ -1,0 +1,42 @@
+// One application for the whole run: every benchmark draws into the same main window.
+#include "BenchScene.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "Application.h"
+#include "HeadlessBackend.h"
+#include "SystemServices.h"
+#include "UnitBmp.h"
+#include "UnitForm.h"
+
+namespace {
+
+constexpr std::uint64_t kSeed = 20240601;
+
+std::unique_ptr<TApplication> application;
+
+} // namespace
+
+void OpenBenchScene() {
+  InstallHeadlessBackend();
+  application = std::make_unique<TApplication>();
+  Application = application.get();
+  Application->CreateForm(FormMain);
+  FormMain->Show();
+}
+
+void CloseBenchScene() {
+  application.reset();
+  Application = nullptr;
+  SetRandomSource(nullptr);
+  SetBackend(nullptr);
+}
+
+void UseFixedSeed() {
+  SetRandomSource(std::make_unique<TPcgRandomSource>(kSeed));
+}
+
+void UseBundledSprite() {
+  SceneSetup();
+}
