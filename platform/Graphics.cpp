@@ -7,6 +7,7 @@
 
 #include "Errors.h"
 #include "ImageFiles.h"
+#include "InkMemo.h"
 #include "LineRaster.h"
 
 namespace {
