@@ -379,7 +379,8 @@ public:
     bitmap_.Canvas().Pen.Color = clBlack;
   }
   void Whiten() {
-    std::memset(bitmap_.ScanLine(0), 0xFF,
+    const TPixelWriter pixels(bitmap_);
+    std::memset(pixels.ScanLine(0), 0xFF,
                 static_cast<std::size_t>(bitmap_.BytesPerLine()) * kSceneHeight);
   }
   // A frame's polylines are gathered before timing, as the scene gathers them while it walks.
