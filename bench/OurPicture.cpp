@@ -14,7 +14,8 @@ TOurPicture::TOurPicture(TOurCalls calls) : calls_(calls) {
 }
 
 void TOurPicture::Whiten() {
-  std::memset(bitmap_.ScanLine(0), 0xFF,
+  const TPixelWriter pixels(bitmap_);
+  std::memset(pixels.ScanLine(0), 0xFF,
               static_cast<std::size_t>(bitmap_.BytesPerLine()) * kSceneHeight);
 }
 

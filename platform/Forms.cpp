@@ -226,8 +226,9 @@ void TForm::MouseDown(const TMouseDownMessage& press) {
 
 void TForm::PaintControls() {
   auto fill = [this](const TRect& r, TColor color) {
+    const TPixelWriter pixels(surface_);
     for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
-      std::uint8_t* row = surface_.ScanLine(y);
+      std::uint8_t* row = pixels.ScanLine(y);
       for (std::int32_t x = r.Left; x < r.Right; ++x)
         StoreColor(row + std::size_t{3} * static_cast<std::size_t>(x), color);
     }
@@ -250,8 +251,9 @@ void PaintIcon(const TIconPicture& icon, TBitmap& picture) {
   picture.SetPixelFormat(TPixelFormat::pf24bit);
   picture.SetWidth(width);
   picture.SetHeight(height);
+  const TPixelWriter pixels(picture);
   for (std::int32_t y = 0; y < height; ++y) {
-    std::uint8_t* row = picture.ScanLine(y);
+    std::uint8_t* row = pixels.ScanLine(y);
     const std::string& keys = icon.Rows[static_cast<std::size_t>(y)];
     for (std::int32_t x = 0; x < width && x < static_cast<std::int32_t>(keys.size()); ++x) {
       const char key = keys[static_cast<std::size_t>(x)];

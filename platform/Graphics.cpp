@@ -7,6 +7,7 @@
 
 #include "Errors.h"
 #include "ImageFiles.h"
+#include "InkMemo.h"
 #include "LineRaster.h"
 
 namespace {
@@ -112,6 +113,11 @@ void TCanvas::MoveTo(std::int32_t x, std::int32_t y) {
   penY_ = y;
 }
 
+void TCanvas::RequireNoWriter() const {
+  if (target_->writers_ != 0)
+    RaiseRangeError();
+}
+
 TRasterTarget TCanvas::PenTarget(const TRect& clip) const {
   return {target_->PixelsForPen(), target_->BytesPerLine(), clip,
           &target_->InkMemo(),     target_->Width(),        target_->Height()};
@@ -119,6 +125,7 @@ TRasterTarget TCanvas::PenTarget(const TRect& clip) const {
 
 void TCanvas::LineTo(std::int32_t x, std::int32_t y) {
   RequireTrueColour(*target_, "LineTo");
+  RequireNoWriter();
   const TRect clip = ClipRect();
   bool wrote = false;
   if (clip.Left < clip.Right && clip.Top < clip.Bottom) {
@@ -140,6 +147,7 @@ void TCanvas::Polyline(std::span<const TPoint> points) {
   if (points.size() == 1)
     return;
   RequireTrueColour(*target_, "Polyline");
+  RequireNoWriter();
   const TRect clip = ClipRect();
   bool wrote = false;
   if (clip.Left < clip.Right && clip.Top < clip.Bottom) {
@@ -203,9 +211,17 @@ void TBitmap::Reallocate(std::int32_t width, std::int32_t height) {
       std::memcpy(to, from, static_cast<std::size_t>(RowBytes(format_, keptWidth)));
     }
   }
+  ReplaceStorage(width, height, format_, std::move(pixels));
+}
+
+void TBitmap::ReplaceStorage(std::int32_t width, std::int32_t height, TPixelFormat format,
+                             std::vector<std::uint8_t> pixels) {
+  if (writers_ != 0)
+    RaiseRangeError();
   pixels_ = std::move(pixels);
   width_ = width;
   height_ = height;
+  format_ = format;
   ++generation_;
   ForgetInk();
 }
@@ -221,20 +237,11 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     for (std::int32_t x = 0; x < width_; ++x)
       WriteColor(format, to, x, ReadColor(format_, from, x));
   }
-  pixels_ = std::move(pixels);
-  format_ = format;
-  ++generation_;
-  ForgetInk();
+  ReplaceStorage(width_, height_, format, std::move(pixels));
 }
 
 std::int32_t TBitmap::BytesPerLine() const {
   return static_cast<std::int32_t>(RowBytes(format_, width_));
-}
-
-std::uint8_t* TBitmap::ScanLine(std::int32_t row) {
-  CheckedIndex(row, height_);
-  ForgetInk();
-  return pixels_.data() + std::int64_t{row} * BytesPerLine();
 }
 
 const std::uint8_t* TBitmap::ScanLine(std::int32_t row) const {
@@ -251,12 +258,7 @@ void TBitmap::LoadFromFile(const std::string& path) {
 void TBitmap::Assign(const TBitmap& source) {
   if (&source == this)
     return;
-  pixels_ = source.pixels_;
-  width_ = source.width_;
-  height_ = source.height_;
-  format_ = source.format_;
-  ++generation_;
-  ForgetInk();
+  ReplaceStorage(source.width_, source.height_, source.format_, source.pixels_);
 }
 
 void TBitmap::TakePicture(std::int32_t width, std::int32_t height, TPixelFormat format,
@@ -267,12 +269,7 @@ void TBitmap::TakePicture(std::int32_t width, std::int32_t height, TPixelFormat 
     throw EInvalidGraphic("画素データの大きさが画像と合いません (幅 " + std::to_string(width) +
                           ", 高さ " + std::to_string(height) + ", " +
                           std::to_string(pixels.size()) + " バイト)");
-  pixels_ = std::move(pixels);
-  width_ = width;
-  height_ = height;
-  format_ = format;
-  ++generation_;
-  ForgetInk();
+  ReplaceStorage(width, height, format, std::move(pixels));
 }
 
 void TBitmap::Mask(TColor key) {
@@ -285,10 +282,23 @@ void TBitmap::Mask(TColor key) {
       if (ReadColor(format_, from, x) == key)
         to[x / 8] = static_cast<std::uint8_t>(to[x / 8] | (0x80 >> (x % 8)));
   }
-  pixels_ = std::move(mask);
-  format_ = TPixelFormat::pf1bit;
-  ++generation_;
-  ForgetInk();
+  ReplaceStorage(width_, height_, TPixelFormat::pf1bit, std::move(mask));
+}
+
+// ---- TPixelWriter ----
+
+TPixelWriter::TPixelWriter(TBitmap& bitmap) : bitmap_(bitmap) {
+  ++bitmap_.writers_;
+  bitmap_.ForgetInk();
+}
+
+TPixelWriter::~TPixelWriter() {
+  --bitmap_.writers_;
+}
+
+std::uint8_t* TPixelWriter::ScanLine(std::int32_t row) const {
+  CheckedIndex(row, bitmap_.height_);
+  return bitmap_.pixels_.data() + std::int64_t{row} * bitmap_.BytesPerLine();
 }
 
 // ---- Presenting ----
@@ -384,19 +394,22 @@ void BitBlt(TCanvas& dest, std::int32_t destX, std::int32_t destY, std::int32_t 
 
   const auto rowBytes = static_cast<std::size_t>(w * 3);
   const bool overlapping = &to == &from && dx < sx + w && sx < dx + w && dy < sy + h && sy < dy + h;
-  if (overlapping) {
-    // The rows are read before any is written, so every op sees the original source.
-    std::vector<std::uint8_t> copy(rowBytes * static_cast<std::size_t>(h));
-    for (std::int64_t row = 0; row < h; ++row)
-      std::memcpy(copy.data() + row * w * 3,
-                  from.ScanLine(static_cast<std::int32_t>(sy + row)) + sx * 3, rowBytes);
-    for (std::int64_t row = 0; row < h; ++row)
-      ApplyRop(to.ScanLine(static_cast<std::int32_t>(dy + row)) + dx * 3, copy.data() + row * w * 3,
-               rowBytes, rop);
-  } else {
-    for (std::int64_t row = 0; row < h; ++row)
-      ApplyRop(to.ScanLine(static_cast<std::int32_t>(dy + row)) + dx * 3,
-               from.ScanLine(static_cast<std::int32_t>(sy + row)) + sx * 3, rowBytes, rop);
+  {
+    const TPixelWriter pixels(to);
+    if (overlapping) {
+      // The rows are read before any is written, so every op sees the original source.
+      std::vector<std::uint8_t> copy(rowBytes * static_cast<std::size_t>(h));
+      for (std::int64_t row = 0; row < h; ++row)
+        std::memcpy(copy.data() + row * w * 3,
+                    from.ScanLine(static_cast<std::int32_t>(sy + row)) + sx * 3, rowBytes);
+      for (std::int64_t row = 0; row < h; ++row)
+        ApplyRop(pixels.ScanLine(static_cast<std::int32_t>(dy + row)) + dx * 3,
+                 copy.data() + row * w * 3, rowBytes, rop);
+    } else {
+      for (std::int64_t row = 0; row < h; ++row)
+        ApplyRop(pixels.ScanLine(static_cast<std::int32_t>(dy + row)) + dx * 3,
+                 from.ScanLine(static_cast<std::int32_t>(sy + row)) + sx * 3, rowBytes, rop);
+    }
   }
   dest.NotifyChanged();
 }

@@ -38,6 +38,7 @@ struct TBrush {
 
 class TBitmap;
 class TInkMemo;
+class TPixelWriter;
 struct TRasterTarget;
 
 // Drawing state and operations over a 24-bit target. A bitmap's canvas draws on the whole
@@ -45,7 +46,7 @@ struct TRasterTarget;
 class TCanvas {
 public:
   TPen Pen;
-  TFont Font;   // inert: kept for the controls that carry one, but nothing draws text
+  TFont Font;   // inert: holds the text style a picture is given, but nothing draws text
   TBrush Brush; // inert: kept as the program sets it, but nothing fills with it
 
   // A canvas drawing on the whole of `target`.
@@ -61,10 +62,12 @@ public:
   // Moves the pen to (x, y) without drawing.
   void MoveTo(std::int32_t x, std::int32_t y);
   // Draws a line with the pen from its position to (x, y), clipped, and moves the pen there.
+  // Raises ERangeError while a TPixelWriter on the target lives.
   void LineTo(std::int32_t x, std::int32_t y);
   // Moves the pen to the first point and draws lines on to each of the others in turn: the same
   // pixels as MoveTo and a LineTo per point, in one call that leaves out the pen disc each line
-  // shares with the one before. The pen ends on the last point.
+  // shares with the one before. The pen ends on the last point. Raises ERangeError, as LineTo,
+  // when there is a line to draw while a TPixelWriter on the target lives.
   void Polyline(std::span<const TPoint> points);
   // Colour value of the pixel at (x, y), or clInvalid outside the canvas.
   TColor Pixel(std::int32_t x, std::int32_t y) const;
@@ -83,6 +86,9 @@ public:
 private:
   // What the pen draws on within `clip`: the pixels, the clip and the memo of known ink.
   TRasterTarget PenTarget(const TRect& clip) const;
+  // Raises ERangeError while a writer holds the target's rows: the pen must not learn ink that a
+  // write through them may take away again.
+  void RequireNoWriter() const;
 
   TBitmap* target_;
   std::int32_t originX_ = 0, originY_ = 0;
@@ -92,7 +98,8 @@ private:
   std::int32_t penX_ = 0, penY_ = 0;
 };
 
-// A picture in memory.
+// A picture in memory. While a TPixelWriter on it lives, whatever would give it new storage (a
+// new size, format or picture, a mask) raises ERangeError instead.
 class TBitmap {
 public:
   TBitmap();
@@ -115,12 +122,10 @@ public:
 
   // Bytes in one row of the current format.
   std::int32_t BytesPerLine() const;
-  // Address of row `row`, row 0 on top, for reading and writing; raises ERangeError outside
-  // 0 .. Height-1. The canvas's pen skips pixels it knows it has inked, so an address is good for
-  // writing until the next line is drawn: ask for it again after that, or call ForgetInk.
-  std::uint8_t* ScanLine(std::int32_t row);
+  // Address of row `row`, row 0 on top, for reading; raises ERangeError outside 0 .. Height-1.
+  // Writing goes through a TPixelWriter.
   const std::uint8_t* ScanLine(std::int32_t row) const;
-  // Changes whenever the pixel storage is reallocated, so old row addresses can be recognised.
+  // Changes whenever the pixel storage is replaced, so old row addresses can be recognised.
   std::uint64_t StorageGeneration() const { return generation_; }
 
   // Reads a BMP file (raises EFOpenError or EInvalidGraphic; the picture is unchanged then).
@@ -136,13 +141,16 @@ public:
 
   TCanvas& Canvas() { return canvas_; }
 
-  // Tells the pen that pixels may have been written behind its back, so it must not rely on what
-  // it has inked before. Every write path of the bitmap (ScanLine, a row table over it, fills,
-  // blits, resizing, loading) calls it.
-  void ForgetInk() const { inkForgotten_ = true; }
-
 private:
   friend class TCanvas;
+  friend class TPixelWriter;
+  // The one way to new storage: the picture becomes `pixels` (BytesPerLine x height bytes in
+  // `format`), old row addresses are recognisably stale and the pen forgets what it inked.
+  // Raises ERangeError while a writer lives, whose addresses must stay good.
+  void ReplaceStorage(std::int32_t width, std::int32_t height, TPixelFormat format,
+                      std::vector<std::uint8_t> pixels);
+  // Pixels may be written behind the pen's back: the next line starts with an empty memo.
+  void ForgetInk() { inkForgotten_ = true; }
   // What the pen has inked, made current for the picture as it is now; for drawing lines.
   TInkMemo& InkMemo();
   // Row 0's address without forgetting the ink, for the canvas's own drawing.
@@ -156,7 +164,31 @@ private:
   std::uint64_t generation_ = 0;
   TCanvas canvas_;
   std::unique_ptr<TInkMemo> inkMemo_;
-  mutable bool inkForgotten_ = true;
+  bool inkForgotten_ = true;
+  std::int32_t writers_ = 0; // TPixelWriters alive on this bitmap
+};
+
+// Write access to a bitmap's rows, for as long as this object lives: the one way to write pixels
+// other than the canvas's pen and the bitmap's own operations. Made, it tells the pen to forget
+// what it has inked; while it lives the bitmap refuses lines (and new storage), so no line can
+// learn ink that a write through these rows takes away, and every address it gives stays good.
+// Keep it for a block of writes, not across drawing.
+class TPixelWriter {
+public:
+  // Opens `bitmap` for writing; several writers may be open on one bitmap.
+  explicit TPixelWriter(TBitmap& bitmap);
+  ~TPixelWriter();
+  TPixelWriter(const TPixelWriter&) = delete;
+  TPixelWriter& operator=(const TPixelWriter&) = delete;
+
+  // Address of row `row`, row 0 on top, for reading and writing while this writer lives; raises
+  // ERangeError outside 0 .. Height-1.
+  std::uint8_t* ScanLine(std::int32_t row) const;
+  // The bitmap this writer writes.
+  const TBitmap& Bitmap() const { return bitmap_; }
+
+private:
+  TBitmap& bitmap_;
 };
 
 // Copies `pixels` 24-bit pixels from blue, green, red order into red, green, blue order (what a

@@ -1,8 +1,12 @@
 // The program's bitmap type: loading, row access, keying and masked drawing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <type_traits>
+#include <utility>
 
 #include "Errors.h"
 #include "SpriteFiles.h"
@@ -49,7 +53,7 @@ TEST(VelkBitmapTest, AllocateSizesTheTableAndFills) {
   TVelkBitmap bitmap;
   bitmap.Allocate(400, 256, PixelWhite);
   ASSERT_EQ(bitmap.FRows.Length(), 256);
-  EXPECT_EQ(reinterpret_cast<std::uint8_t*>(&bitmap.FRows[0][0]), bitmap.ScanLine(0));
+  EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(bitmap.FRows[0].Data()), bitmap.ScanLine(0));
   for (std::int32_t y = 0; y < 256; ++y)
     for (std::int32_t x = 0; x < 400; ++x)
       ASSERT_TRUE(SamePixel(bitmap.FRows[y][x], PixelWhite));
@@ -215,7 +219,11 @@ TEST(VelkBitmapTest, RowTableFillsAndBlitsMakeThePenInkAgain) {
     void (*write)(TVelkBitmap& picture);
   } const paths[] = {
       {"a pixel through the row table", [](TVelkBitmap& p) { p.FRows[20][30] = PixelWhite; }},
-      {"a row's data", [](TVelkBitmap& p) { p.FRows[20].Data()[30] = PixelRed; }},
+      {"a row's data under a writer",
+       [](TVelkBitmap& p) {
+         const TPixelWriter writer(p);
+         p.FRows[20].Data(writer)[30] = PixelRed;
+       }},
       {"a fill", [](TVelkBitmap& p) { p.Fill(PixelWhite); }},
       {"a sprite drawn on through its mask",
        [](TVelkBitmap& p) {
@@ -253,6 +261,55 @@ TEST(VelkBitmapTest, RowTableFillsAndBlitsMakeThePenInkAgain) {
       EXPECT_TRUE(SamePixel(picture.FRows[20][30], PixelBlack)) << path.name << ", " << line.width;
       EXPECT_TRUE(SamePixel(picture.FRows[21][31], PixelBlack)) << path.name << ", " << line.width;
     }
+}
+
+// Rows hand out no address to write through on their own: a pixel is assigned as a value, and a
+// row's data is writable only under a writer.
+static_assert(std::is_same_v<decltype(std::declval<const TPixelRow&>().Data()), const TPixel*>,
+              "bulk reading only");
+static_assert(!std::is_convertible_v<decltype(std::declval<const TPixelRow&>()[0]), TPixel&>,
+              "no reference to a pixel");
+
+// The old way to break the pen, through the row table: a row taken, a polyline drawn (the pen
+// learns its ink), a pixel of the row written, the same polyline again. The write tells the pen,
+// so the frame comes out as if the pen had no memo. The row's data kept for bulk writing holds a
+// writer, under which the polyline is refused.
+TEST(VelkBitmapTest, ARowKeptAcrossAPolylineCannotLeaveAWrongFrame) {
+  const std::array<TPoint, 4> tendril{{{10, 30}, {50, 28}, {80, 34}, {110, 30}}};
+  TVelkBitmap expected, picture;
+  expected.Allocate(120, 60, PixelWhite);
+  picture.Allocate(120, 60, PixelWhite);
+  expected.Canvas().Pen.Width = picture.Canvas().Pen.Width = 21;
+  expected.Canvas().Polyline(tendril);
+  const auto firstDifference = [&]() -> std::string {
+    for (std::int32_t y = 0; y < 60; ++y)
+      for (std::int32_t x = 0; x < 120; ++x)
+        if (!SamePixel(picture.FRows[y][x], expected.FRows[y][x]))
+          return std::to_string(x) + "," + std::to_string(y);
+    return "";
+  };
+
+  TCanvas& canvas = picture.Canvas();
+  const TPixelRow kept = picture.FRows[30];
+  canvas.Polyline(tendril);
+  kept[50] = PixelWhite;
+  ASSERT_TRUE(SamePixel(picture.FRows[30][50], PixelWhite));
+  canvas.Polyline(tendril);
+  EXPECT_EQ(firstDifference(), "") << "a pixel written";
+
+  {
+    const TPixelWriter writer(picture);
+    TPixel* data = kept.Data(writer);
+    EXPECT_THROW(canvas.Polyline(tendril), ERangeError);
+    data[51] = PixelWhite;
+  }
+  ASSERT_TRUE(SamePixel(picture.FRows[30][51], PixelWhite));
+  canvas.Polyline(tendril);
+  EXPECT_EQ(firstDifference(), "") << "the row's data written";
+
+  // A writer opens its own bitmap only.
+  const TPixelWriter other(expected);
+  EXPECT_THROW(kept.Data(other), ERangeError);
 }
 
 } // namespace

@@ -14,6 +14,19 @@ bool EndsWith(const std::string& text, const std::string& ending) {
 
 } // namespace
 
+TPixel* TPixelRow::Data(const TPixelWriter& writer) const {
+  RequireCurrent();
+  if (&writer.Bitmap() != owner_)
+    RaiseRangeError();
+  return reinterpret_cast<TPixel*>(writer.ScanLine(row_));
+}
+
+const TPixelRef& TPixelRef::operator=(TPixel pixel) const {
+  const TPixelWriter writer(*row_.owner_);
+  row_.Data(writer)[column_] = pixel;
+  return *this;
+}
+
 TVelkBitmap::TVelkBitmap() {
   SetTextStyle(20, TFontStyle::fsBold, clBlack);
 }
@@ -59,15 +72,17 @@ void TVelkBitmap::SetTransparentColor(TColor color) {
 }
 
 void TVelkBitmap::Fill(TPixel pixel) {
+  const TPixelWriter writer(*this);
   for (std::int32_t y = 0; y < Height(); ++y) {
     const TPixelRow row = FRows[y];
     const std::int32_t count = std::min(Width(), row.Width());
+    TPixel* pixels = row.Data(writer);
     // White and black, the scene's fills, are one byte repeated: a plain byte fill is faster.
     if (pixel.Blue == pixel.Green && pixel.Green == pixel.Red)
-      std::memset(static_cast<void*>(row.Data()), pixel.Blue,
+      std::memset(static_cast<void*>(pixels), pixel.Blue,
                   static_cast<std::size_t>(count) * sizeof(TPixel));
     else
-      std::fill_n(row.Data(), count, pixel);
+      std::fill_n(pixels, count, pixel);
   }
 }
 
@@ -95,7 +110,7 @@ void TVelkBitmap::RebuildRows() {
   SetPixelFormat(TPixelFormat::pf24bit);
   FRows.rows_.resize(static_cast<std::size_t>(Height()));
   for (std::int32_t r = 0; r < Height(); ++r)
-    FRows.rows_[static_cast<std::size_t>(r)] = reinterpret_cast<TPixel*>(ScanLine(r));
+    FRows.rows_[static_cast<std::size_t>(r)] = reinterpret_cast<const TPixel*>(ScanLine(r));
   FRows.width_ = Width();
   FRows.owner_ = this;
   FRows.generation_ = StorageGeneration();

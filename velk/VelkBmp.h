@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Errors.h"
 #include "Forms.h"
 #include "Graphics.h"
 
@@ -29,36 +30,77 @@ inline bool SamePixel(TPixel a, TPixel b) {
 // True when LoadFromPath reads `path` as a JPEG: it ends in ".jpg" or ".jpeg", case-sensitively.
 bool IsJpegPath(const std::string& path);
 
+class TPixelRef;
+
 // One row reached through a row table. Columns are checked against the bitmap's width, and a
-// row whose storage has since been replaced refuses every access. Every access may be a write,
-// so it tells the bitmap's pen to forget what it has inked; a pixel reference or row address is
-// good for writing until the next line is drawn.
+// row whose storage has since been replaced refuses every access. Reading costs the pen nothing;
+// a pixel assignment opens a writer for itself, and bulk writing needs a writer the caller holds,
+// which keeps the bitmap from drawing lines for as long as the row's address may be written.
 class TPixelRow {
 public:
-  TPixelRow(TPixel* pixels, std::int32_t width, const TBitmap* owner, std::uint64_t generation)
-      : pixels_(pixels), width_(width), owner_(owner), generation_(generation) {}
-  // The pixel in column x; raises ERangeError outside the row or when the row is stale.
-  TPixel& operator[](std::int32_t x) const {
-    if (x < 0 || x >= width_ || owner_->StorageGeneration() != generation_)
-      RaiseRangeError();
-    owner_->ForgetInk();
-    return pixels_[x];
-  }
-  // The whole row for bulk work; raises ERangeError when the row is stale.
-  TPixel* Data() const {
-    if (owner_->StorageGeneration() != generation_)
-      RaiseRangeError();
-    owner_->ForgetInk();
+  // The pixel in column x, to read or assign; raises ERangeError outside the row or when the
+  // row is stale.
+  TPixelRef operator[](std::int32_t x) const;
+  // The whole row for bulk reading; raises ERangeError when the row is stale.
+  const TPixel* Data() const {
+    RequireCurrent();
     return pixels_;
   }
+  // The whole row for bulk writing while `writer` lives; raises ERangeError when the row is
+  // stale or `writer` writes another bitmap.
+  TPixel* Data(const TPixelWriter& writer) const;
   std::int32_t Width() const { return width_; }
 
 private:
-  TPixel* pixels_;
+  friend class TPixelTable;
+  friend class TPixelRef;
+  TPixelRow(const TPixel* pixels, std::int32_t row, std::int32_t width, TBitmap* owner,
+            std::uint64_t generation)
+      : pixels_(pixels), row_(row), width_(width), owner_(owner), generation_(generation) {}
+  void RequireCurrent() const {
+    if (owner_->StorageGeneration() != generation_)
+      RaiseRangeError();
+  }
+
+  const TPixel* pixels_;
+  std::int32_t row_;
   std::int32_t width_;
-  const TBitmap* owner_;
+  TBitmap* owner_;
   std::uint64_t generation_;
 };
+
+// One pixel reached through a row table, as a value: reading it reads the picture's memory,
+// assigning to it writes through a TPixelWriter of its own, so the pen learns of every write and
+// no address of the pixel is handed out to outlive that.
+class TPixelRef {
+public:
+  TPixelRef(const TPixelRef&) = default;
+  // The pixel's colour; raises ERangeError when its row is stale.
+  operator TPixel() const {
+    row_.RequireCurrent();
+    return row_.pixels_[column_];
+  }
+  // Writes `pixel` into the picture; raises ERangeError when the row is stale.
+  const TPixelRef& operator=(TPixel pixel) const;
+  // Copies the other pixel's colour here, as a pixel assignment does.
+  const TPixelRef& operator=(const TPixelRef& other) const {
+    return *this = static_cast<TPixel>(other);
+  }
+
+private:
+  friend class TPixelRow;
+  TPixelRef(const TPixelRow& row, std::int32_t column) : row_(row), column_(column) {}
+
+  TPixelRow row_;
+  std::int32_t column_;
+};
+
+inline TPixelRef TPixelRow::operator[](std::int32_t x) const {
+  if (x < 0 || x >= width_)
+    RaiseRangeError();
+  RequireCurrent();
+  return TPixelRef(*this, x);
+}
 
 // The row addresses of a bitmap, row 0 on top.
 class TPixelTable {
@@ -67,15 +109,15 @@ public:
   TPixelRow operator[](std::int32_t y) const {
     if (y < 0 || y >= Length())
       RaiseRangeError();
-    return TPixelRow(rows_[static_cast<std::size_t>(y)], width_, owner_, generation_);
+    return TPixelRow(rows_[static_cast<std::size_t>(y)], y, width_, owner_, generation_);
   }
   std::int32_t Length() const { return static_cast<std::int32_t>(rows_.size()); }
 
 private:
   friend class TVelkBitmap;
-  std::vector<TPixel*> rows_;
+  std::vector<const TPixel*> rows_;
   std::int32_t width_ = 0;
-  const TBitmap* owner_ = nullptr;
+  TBitmap* owner_ = nullptr;
   std::uint64_t generation_ = 0;
 };
 

@@ -1,0 +1,236 @@
+// Bitmaps: their storage, sizes, formats and masks, and the one way to write their pixels.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "Errors.h"
+#include "Graphics.h"
+#include "Pictures.h"
+
+TEST(BitmapTest, ResizingKeepsPixelsWhitensNewOnesAndBumpsTheGeneration) {
+  for (TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf8bit, TPixelFormat::pf1bit}) {
+    TBitmap bitmap;
+    Resize(bitmap, 11, 3);
+    Fill(bitmap, clBlack);
+    bitmap.SetPixelFormat(format);
+    const std::uint64_t before = bitmap.StorageGeneration();
+    bitmap.SetWidth(13);
+    EXPECT_GT(bitmap.StorageGeneration(), before);
+    const std::uint64_t afterWidth = bitmap.StorageGeneration();
+    bitmap.SetHeight(4);
+    EXPECT_GT(bitmap.StorageGeneration(), afterWidth);
+    for (std::int32_t y = 0; y < 4; ++y)
+      for (std::int32_t x = 0; x < 13; ++x)
+        EXPECT_EQ(At(bitmap, x, y), x < 11 && y < 3 ? clBlack : clWhite) << x << "," << y;
+    bitmap.SetWidth(5);
+    EXPECT_EQ(bitmap.BytesPerLine(), format == TPixelFormat::pf24bit  ? 15
+                                     : format == TPixelFormat::pf8bit ? 5
+                                                                      : 1);
+    EXPECT_EQ(At(bitmap, 4, 2), clBlack);
+    EXPECT_EQ(At(bitmap, 4, 3), clWhite);
+  }
+}
+
+TEST(BitmapTest, InvalidSizesRaiseAndLeaveThePictureAlone) {
+  struct Case {
+    std::int32_t width, height;
+  };
+  const Case cases[] = {{-1, 10},
+                        {10, -5},
+                        {kMaxPictureSide + 1, 1},
+                        {1, kMaxPictureSide + 1},
+                        {kMaxPictureSide, kMaxPictureSide}};
+  for (const Case& c : cases) {
+    TBitmap bitmap;
+    Resize(bitmap, 4, 4);
+    Fill(bitmap, clBlack);
+    const std::uint64_t generation = bitmap.StorageGeneration();
+    try {
+      bitmap.SetWidth(c.width);
+      bitmap.SetHeight(c.height);
+      ADD_FAILURE() << c.width << "x" << c.height << " accepted";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_NE(std::string(e.what()).find("幅"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(bitmap.Width() == 4 || bitmap.Height() == 4);
+    if (bitmap.Width() == 4 && bitmap.Height() == 4) {
+      EXPECT_EQ(bitmap.StorageGeneration(), generation);
+      EXPECT_EQ(At(bitmap, 3, 3), clBlack);
+    }
+  }
+  TBitmap bitmap;
+  EXPECT_THROW(bitmap.TakePicture(4, 2, TPixelFormat::pf24bit, std::vector<std::uint8_t>(23)),
+               EInvalidGraphic);
+  EXPECT_THROW(bitmap.TakePicture(-4, 2, TPixelFormat::pf8bit, {}), EInvalidGraphic);
+  EXPECT_EQ(bitmap.Width(), 0);
+}
+
+TEST(BitmapTest, ScanLineChecksItsRow) {
+  TBitmap bitmap;
+  Resize(bitmap, 3, 2);
+  EXPECT_NO_THROW(bitmap.ScanLine(1));
+  EXPECT_THROW(bitmap.ScanLine(2), ERangeError);
+  EXPECT_THROW(bitmap.ScanLine(-1), ERangeError);
+  EXPECT_EQ(bitmap.ScanLine(1) - bitmap.ScanLine(0), 9);
+}
+
+TEST(BitmapTest, TakePictureAndAssignReplaceTheStorage) {
+  TBitmap bitmap;
+  std::uint64_t generation = bitmap.StorageGeneration();
+  // Two rows of a 3-pixel grey picture, top row first.
+  bitmap.TakePicture(3, 2, TPixelFormat::pf8bit, {0, 128, 255, 7, 8, 9});
+  EXPECT_GT(bitmap.StorageGeneration(), generation);
+  EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf8bit);
+  EXPECT_EQ(At(bitmap, 1, 0), RGBColor(128, 128, 128));
+  EXPECT_EQ(At(bitmap, 2, 1), RGBColor(9, 9, 9));
+
+  TBitmap copy;
+  Resize(copy, 1, 1);
+  generation = copy.StorageGeneration();
+  copy.Assign(bitmap);
+  EXPECT_GT(copy.StorageGeneration(), generation);
+  EXPECT_EQ(copy.Width(), 3);
+  EXPECT_EQ(copy.PixelFormat(), TPixelFormat::pf8bit);
+  EXPECT_EQ(FirstDifference(copy, bitmap), "");
+  TPixelWriter(copy).ScanLine(0)[0] = 77; // a copy, not shared storage
+  EXPECT_EQ(bitmap.ScanLine(0)[0], 0);
+}
+
+TEST(BitmapTest, PixelFormatConversionsKeepColours) {
+  TBitmap bitmap;
+  Resize(bitmap, 10, 2); // 10 pixels: the 1-bit rows need a partial second byte
+  const TColor colours[] = {clWhite,
+                            clBlack,
+                            RGBColor(255, 255, 254),
+                            RGBColor(255, 0, 0),
+                            clWhite,
+                            clBtnFace,
+                            clWhite,
+                            clWhite,
+                            clBlack,
+                            clWhite};
+  for (std::int32_t x = 0; x < 10; ++x) {
+    SetColor(bitmap, x, 0, colours[x]);
+    SetColor(bitmap, x, 1, colours[9 - x]);
+  }
+  std::uint64_t generation = bitmap.StorageGeneration();
+  bitmap.SetPixelFormat(TPixelFormat::pf1bit);
+  EXPECT_GT(bitmap.StorageGeneration(), generation);
+  EXPECT_EQ(bitmap.BytesPerLine(), 2);
+  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  for (std::int32_t x = 0; x < 10; ++x) {
+    EXPECT_EQ(At(bitmap, x, 0), colours[x] == clWhite ? clWhite : clBlack) << x;
+    EXPECT_EQ(At(bitmap, x, 1), colours[9 - x] == clWhite ? clWhite : clBlack) << x;
+  }
+
+  TBitmap grey;
+  grey.TakePicture(4, 1, TPixelFormat::pf8bit, {0, 1, 200, 255});
+  generation = grey.StorageGeneration();
+  grey.SetPixelFormat(TPixelFormat::pf24bit);
+  EXPECT_GT(grey.StorageGeneration(), generation);
+  EXPECT_EQ(PixelsOf(grey),
+            (std::vector<std::uint8_t>{0, 0, 0, 1, 1, 1, 200, 200, 200, 255, 255, 255}));
+  grey.SetPixelFormat(TPixelFormat::pf8bit);
+  EXPECT_EQ(PixelsOf(grey), (std::vector<std::uint8_t>{0, 1, 200, 255}));
+}
+
+TEST(BitmapTest, MaskMarksExactlyTheKeyColour) {
+  const TColor red = RGBColor(255, 0, 0);
+  TBitmap bitmap;
+  Resize(bitmap, 9, 2);
+  for (std::int32_t x = 0; x < 9; ++x) {
+    SetColor(bitmap, x, 0, x % 3 == 0 ? red : RGBColor(254, 0, 0));
+    SetColor(bitmap, x, 1, x == 8 ? red : clBlack);
+  }
+  const std::uint64_t generation = bitmap.StorageGeneration();
+  bitmap.Mask(red);
+  EXPECT_GT(bitmap.StorageGeneration(), generation);
+  EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf1bit);
+  EXPECT_EQ(bitmap.Width(), 9);
+  EXPECT_EQ(bitmap.ScanLine(0)[0], 0b10010010);
+  EXPECT_EQ(bitmap.ScanLine(0)[1] & 0x80, 0x00);
+  EXPECT_EQ(bitmap.ScanLine(1)[0], 0);
+  EXPECT_EQ(bitmap.ScanLine(1)[1] & 0x80, 0x80);
+
+  TBitmap grey;
+  grey.TakePicture(3, 1, TPixelFormat::pf8bit, {5, 6, 5});
+  grey.Mask(RGBColor(5, 5, 5));
+  EXPECT_EQ(grey.ScanLine(0)[0] & 0xE0, 0b10100000);
+}
+
+// Reading a row never gives an address to write through, not even on a bitmap one may change.
+static_assert(std::is_same_v<decltype(std::declval<TBitmap&>().ScanLine(0)), const std::uint8_t*>,
+              "writing goes through a TPixelWriter");
+
+// The old way to break the pen: a row address taken, a polyline drawn (the pen learns its ink),
+// then a write through the address behind the pen's back, and the same polyline again, which
+// trusted its memo and skipped the pixel. Now the address comes from a writer, the polyline is
+// refused while the writer lives, and the frame comes out as if the pen had no memo.
+TEST(BitmapTest, ARowAddressKeptAcrossAPolylineCannotLeaveAWrongFrame) {
+  // A tendril of a pen wide enough for the memo, with (50, 30) inside its ink.
+  constexpr std::int32_t probeX = 50, probeY = 30;
+  const std::array<TPoint, 4> tendril{{{10, 30}, {50, 28}, {80, 34}, {110, 30}}};
+  TBitmap expected, picture;
+  Resize(expected, 120, 60);
+  Resize(picture, 120, 60);
+  expected.Canvas().Pen.Width = picture.Canvas().Pen.Width = 21;
+  expected.Canvas().Polyline(tendril);
+
+  TCanvas& canvas = picture.Canvas();
+  canvas.Polyline(tendril);
+  {
+    const TPixelWriter pixels(picture);
+    std::uint8_t* row = pixels.ScanLine(probeY);
+    EXPECT_THROW(canvas.Polyline(tendril), ERangeError);
+    canvas.MoveTo(probeX, probeY);
+    EXPECT_THROW(canvas.LineTo(probeX + 1, probeY), ERangeError);
+    StoreColor(row + 3 * probeX, clWhite);
+  }
+  ASSERT_EQ(At(picture, probeX, probeY), clWhite);
+  canvas.Polyline(tendril);
+  EXPECT_EQ(FirstDifference(picture, expected), "");
+}
+
+// Whatever would move the pixels refuses while a writer lives, so its addresses stay good.
+TEST(BitmapTest, StorageStaysWhileAWriterLives) {
+  struct Change {
+    const char* name;
+    void (*change)(TBitmap& bitmap);
+  } const changes[] = {
+      {"a new width", [](TBitmap& b) { b.SetWidth(7); }},
+      {"a new height", [](TBitmap& b) { b.SetHeight(7); }},
+      {"a new format", [](TBitmap& b) { b.SetPixelFormat(TPixelFormat::pf8bit); }},
+      {"a mask", [](TBitmap& b) { b.Mask(clWhite); }},
+      {"a picture taken over",
+       [](TBitmap& b) {
+         b.TakePicture(2, 2, TPixelFormat::pf24bit, std::vector<std::uint8_t>(12, 0));
+       }},
+      {"a picture assigned",
+       [](TBitmap& b) {
+         TBitmap other;
+         Resize(other, 2, 2);
+         b.Assign(other);
+       }},
+  };
+  for (const Change& c : changes) {
+    TBitmap bitmap;
+    Resize(bitmap, 4, 3);
+    const std::uint64_t generation = bitmap.StorageGeneration();
+    {
+      const TPixelWriter pixels(bitmap);
+      std::uint8_t* row = pixels.ScanLine(2);
+      EXPECT_THROW(c.change(bitmap), ERangeError) << c.name;
+      EXPECT_EQ(bitmap.StorageGeneration(), generation) << c.name;
+      EXPECT_EQ(bitmap.Width(), 4) << c.name;
+      EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf24bit) << c.name;
+      StoreColor(row + 3 * 3, clBlack); // still the picture's own row
+      EXPECT_EQ(At(bitmap, 3, 2), clBlack) << c.name;
+      EXPECT_THROW(pixels.ScanLine(3), ERangeError);
+    }
+    c.change(bitmap);
+    EXPECT_GT(bitmap.StorageGeneration(), generation) << c.name;
+  }
+}
