@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PlatformFixture.h"
+#include "ScriptedRandom.h"
 #include "SpriteFiles.h"
 #include "UnitBmp.h"
 #include "UnitCommon.h"
