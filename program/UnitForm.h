@@ -23,3 +23,6 @@ public:
 
 // The main window, from its creation until the program ends.
 extern TFormMain* FormMain;
+
+// The frame task: one frame of the scene, shown on the main window's paint box.
+void SceneTick();
