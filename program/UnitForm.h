@@ -1,4 +1,5 @@
-// The main window: a white panel with the paint box that shows the scene.
+// The main window: a white panel with the paint box that shows the scene, and the frame task
+// that puts each frame there.
 #pragma once
 
 #include <cstdint>
