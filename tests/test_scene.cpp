@@ -124,6 +124,12 @@ TEST_F(SceneTest, TurnWrapsTheHeadingIntoMinusPiToPi) {
   EXPECT_NEAR(TurnHeading(0.0f, 0), -std::numbers::pi / 10, 1e-6);
 }
 
+// A line as the recording below notes it down.
+std::string LineText(TPoint from, TPoint to) {
+  return std::to_string(from.X) + "," + std::to_string(from.Y) + " - " + std::to_string(to.X) +
+         "," + std::to_string(to.Y);
+}
+
 // Notes down what a walk reports, in order.
 class TRecordingSink final : public TTendrilSink {
 public:
@@ -131,8 +137,7 @@ public:
     calls.push_back("width " + std::to_string(width));
   }
   void Segment(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) override {
-    calls.push_back(std::to_string(x0) + "," + std::to_string(y0) + " - " + std::to_string(x1) +
-                    "," + std::to_string(y1));
+    calls.push_back(LineText({x0, y0}, {x1, y1}));
   }
   std::vector<std::string> calls;
 };
@@ -151,6 +156,21 @@ struct TendrilCase {
   std::vector<TPoint> black; // scene pixels the drawing must blacken
 };
 
+enum class TStart { Inside, Outside };
+
+// A level-10 tendril from `start` with the draws 0, 5, 50, 0. Inside the scene it draws one line,
+// two left and one up as in the first case below, and stops. Outside, only its pen width and
+// first heading are drawn and nothing reaches the picture.
+TendrilCase EdgeCase(const char* name, TPoint start, TStart where) {
+  if (where == TStart::Outside)
+    return {name, 10, start, {0, 5, 50, 0}, {10, 10}, {"width 2"}, 2, {}, {}};
+  const TPoint end{start.X - 2, start.Y - 1};
+  TendrilCase inside{name,        10, start, {0, 5, 50, 0}, {10, 10, 101, 20},
+                     {"width 2"}, 2,  end,   {start}};
+  inside.lines.push_back(LineText(start, end));
+  return inside;
+}
+
 const TendrilCase kTendrilCases[] = {
     // Pen width draw, a = h = 5, no turn, then stop: truncated toward zero, not rounded.
     {"FirstSegmentAlongTheBaseHeadingEndsTwoLeftOneUp",
@@ -162,18 +182,14 @@ const TendrilCase kTendrilCases[] = {
      2,
      {198, 99},
      {{200, 100}, {198, 99}}},
-    // The bounds test comes before each turn: outside the scene only the pen width and the first
-    // heading are drawn, and nothing reaches the picture.
-    {"StartInsideAtTheRightEdge", 10, {399, 100}, {0, 5, 50, 0}, {10, 10, 101, 20},
-     {"width 2", "399,100 - 397,99"}, 2, {397, 99}, {{399, 100}}},
-    {"StartPastTheRightEdge", 10, {400, 100}, {0, 5, 50, 0}, {10, 10}, {"width 2"}, 2, {}, {}},
-    {"StartPastTheLeftEdge", 10, {-1, 100}, {0, 5, 50, 0}, {10, 10}, {"width 2"}, 2, {}, {}},
-    {"StartInsideAtTheBottomEdge", 10, {200, 255}, {0, 5, 50, 0}, {10, 10, 101, 20},
-     {"width 2", "200,255 - 198,254"}, 2, {198, 254}, {{200, 255}}},
-    {"StartPastTheBottomEdge", 10, {200, 256}, {0, 5, 50, 0}, {10, 10}, {"width 2"}, 2, {}, {}},
-    {"StartPastTheTopEdge", 10, {200, -1}, {0, 5, 50, 0}, {10, 10}, {"width 2"}, 2, {}, {}},
-    {"StartInsideAtTheCorner", 10, {0, 0}, {0, 5, 50, 0}, {10, 10, 101, 20},
-     {"width 2", "0,0 - -2,-1"}, 2, {-2, -1}, {{0, 0}}},
+    // The bounds test comes before each turn: see EdgeCase.
+    EdgeCase("StartInsideAtTheRightEdge", {399, 100}, TStart::Inside),
+    EdgeCase("StartPastTheRightEdge", {400, 100}, TStart::Outside),
+    EdgeCase("StartPastTheLeftEdge", {-1, 100}, TStart::Outside),
+    EdgeCase("StartInsideAtTheBottomEdge", {200, 255}, TStart::Inside),
+    EdgeCase("StartPastTheBottomEdge", {200, 256}, TStart::Outside),
+    EdgeCase("StartPastTheTopEdge", {200, -1}, TStart::Outside),
+    EdgeCase("StartInsideAtTheCorner", {0, 0}, TStart::Inside),
     // Level 50, a = 0: heading 1.2pi - 25/40, just past pi, wraps to point left. It goes on after
     // the first segment (15 >= 10); the bounds test then ends it before a turn. The segment
     // leaving the scene is drawn clipped.
@@ -193,8 +209,8 @@ const TendrilCase kTendrilCases[] = {
      {380, 250},
      {9, 5, 50, 19, 50, 19, 50, 19, 50, 19, 50, 19, 50, 19},
      {10, 10, 101, 20, 101, 20, 101, 20, 101, 20, 101, 20, 101, 20},
-     {"width 2", "380,250 - 378,249", "378,249 - 375,247", "375,247 - 371,245",
-      "371,245 - 367,242", "367,242 - 362,238", "362,238 - 356,234"},
+     {"width 2", "380,250 - 378,249", "378,249 - 375,247", "375,247 - 371,245", "371,245 - 367,242",
+      "367,242 - 362,238", "362,238 - 356,234"},
      2,
      {356, 234},
      {{380, 250}, {356, 234}}},
@@ -267,8 +283,7 @@ void PrintTo(const AllTendrilsCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class AllTendrilsTest : public SceneTest,
-                        public ::testing::WithParamInterface<AllTendrilsCase> {};
+class AllTendrilsTest : public SceneTest, public ::testing::WithParamInterface<AllTendrilsCase> {};
 
 TEST_P(AllTendrilsTest, FollowTheRootsAndTheirDrawsInOrder) {
   const AllTendrilsCase& c = GetParam();
@@ -307,7 +322,7 @@ TEST_F(SceneTest, FrameDrawsShowsThenLetsTheLevelSink) {
     std::vector<std::int32_t> ranges;
     std::int32_t levelAfter;
   } cases[] = {
-      {11, {0}, {3}, 10}, {11, {1}, {3}, 11}, {11, {2}, {3}, 11},
+      {11, {0}, {3}, 10},   {11, {1}, {3}, 11}, {11, {2}, {3}, 11},
       {300, {0}, {3}, 299}, {10, {}, {}, 10}, // at the bottom no number is drawn
   };
   for (const Case& c : cases) {
