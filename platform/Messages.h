@@ -21,6 +21,7 @@ constexpr std::uint32_t WM_USER = 0x0400;
 // message of the window system. Such a message carries no parameters.
 class TUserMessage {
 public:
+  // The message numbered WM_USER.
   constexpr TUserMessage() = default;
   // The message numbered WM_USER + offset.
   static constexpr TUserMessage AtOffset(std::uint32_t offset) {
