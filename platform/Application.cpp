@@ -52,8 +52,7 @@ void TApplication::ProcessMessages() {
   TEventQueue& queue = EventQueue();
   TMessage message;
   while (queue.Take(message)) {
-    if (const auto* posted = std::get_if<TPostedMessage>(&message.Body);
-        posted != nullptr && posted->Msg == WM_QUIT) {
+    if (std::holds_alternative<TQuitMessage>(message.Body)) {
       terminated_ = true;
       continue;
     }
@@ -73,7 +72,7 @@ void TApplication::DispatchOne(TMessage& message) {
 }
 
 void TApplication::Terminate() {
-  PostQuitMessage(0);
+  PostQuitMessage();
 }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption,

@@ -40,9 +40,9 @@ public:
   void Run();
   // Handles every pending message and returns.
   void ProcessMessages();
-  // Asks the message loop to end: posts WM_QUIT.
+  // Asks the message loop to end: posts the quit message.
   void Terminate();
-  // True once message processing has taken WM_QUIT.
+  // True once message processing has taken the quit message.
   bool Terminated() const { return terminated_; }
   // Shows a modal box with an OK button, and the stop icon when `flags` has MB_ICONSTOP, and
   // returns IDOK when it is closed; input queued meanwhile is dropped. Any other style (more

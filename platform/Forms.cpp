@@ -177,7 +177,7 @@ void TForm::Show() {
 void TForm::Close() {
   if (!isMainForm_)
     throw ENotSupported("メイン フォーム以外のフォームは閉じられません");
-  PostQuitMessage(0);
+  PostQuitMessage();
 }
 
 void TForm::Dispatch(TMessage& message) {
@@ -188,14 +188,6 @@ void TForm::Dispatch(TMessage& message) {
 }
 
 void TForm::WndProc(TMessage& message) {
-  DefaultHandler(message);
-}
-
-bool TForm::IsKeyWithheld(const TKeyMessage&) {
-  return false;
-}
-
-void TForm::DefaultHandler(TMessage& message) {
   std::visit(
       [this](const auto& body) {
         using TBody = std::decay_t<decltype(body)>;
@@ -209,6 +201,10 @@ void TForm::DefaultHandler(TMessage& message) {
         }
       },
       message.Body);
+}
+
+bool TForm::IsKeyWithheld(const TKeyMessage&) {
+  return false;
 }
 
 void TForm::MouseDown(const TMouseDownMessage& press) {

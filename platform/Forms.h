@@ -177,14 +177,14 @@ public:
 
   // Shows the window (making the native window if needed).
   void Show();
-  // Asks the window to close, as its close button does: for the main form, posts WM_QUIT.
+  // Asks the window to close, as its close button does: for the main form, posts the quit message.
   // Raises ENotSupported for any other form (no backend can hide a window yet).
   void Close();
 
   // Delivers a message: key messages go through the keyboard hook first.
   void Dispatch(TMessage& message);
-  // The form's message handler; the base paints, closes and passes mouse presses to the paint
-  // box under them.
+  // The form's message handler: paints, closes, and passes mouse presses to the paint box under
+  // them; ignores the rest. An override passes on what it does not handle itself by calling this.
   virtual void WndProc(TMessage& message);
   // Keyboard hook: true withholds a key message from the form and its controls.
   virtual bool IsKeyWithheld(const TKeyMessage& key);
@@ -195,10 +195,6 @@ public:
   void Present();
   // Repaints the surface from the controls (form colour, panels), as after an expose.
   void PaintControls();
-
-protected:
-  // The base handling of a message, for overrides that pass a message on.
-  void DefaultHandler(TMessage& message);
 
 private:
   void MouseDown(const TMouseDownMessage& press);

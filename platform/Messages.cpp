@@ -27,8 +27,8 @@ bool TEventQueue::Post(HWND handle, const TMessageBody& body) {
   return true;
 }
 
-void TEventQueue::PostQuit(int exitCode) {
-  messages_.push_back(TMessage{0, TPostedMessage{WM_QUIT, static_cast<WPARAM>(exitCode), 0}});
+void TEventQueue::PostQuit() {
+  messages_.push_back(TMessage{0, TQuitMessage{}});
 }
 
 bool TEventQueue::Take(TMessage& message) {
@@ -51,10 +51,10 @@ TEventQueue& EventQueue() {
   return queue;
 }
 
-bool PostMessageA(HWND handle, std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
-  return EventQueue().Post(handle, TPostedMessage{msg, wParam, lParam});
+bool PostMessageA(HWND handle, TUserMessage msg) {
+  return EventQueue().Post(handle, TPostedMessage{msg});
 }
 
-void PostQuitMessage(int exitCode) {
-  EventQueue().PostQuit(exitCode);
+void PostQuitMessage() {
+  EventQueue().PostQuit();
 }

@@ -12,12 +12,29 @@
 
 // Identifies a form's native window within this process; 0 is no window.
 using HWND = std::uint32_t;
-using WPARAM = std::uintptr_t;
-using LPARAM = std::intptr_t;
 
-// Message numbers a program posts with PostMessageA, as the Windows API numbers them.
-constexpr std::uint32_t WM_QUIT = 0x0012;
+// The first number for a program's own messages, as the Windows API numbers it.
 constexpr std::uint32_t WM_USER = 0x0400;
+
+// The number of a message a program posts to its own windows with PostMessageA: WM_USER plus an
+// offset, as the Windows API numbers a program's private messages, so it never stands for a
+// message of the window system. Such a message carries no parameters.
+class TUserMessage {
+public:
+  // The message numbered WM_USER.
+  constexpr TUserMessage() = default;
+  // The message numbered WM_USER + offset.
+  static constexpr TUserMessage AtOffset(std::uint32_t offset) {
+    return TUserMessage(WM_USER + offset);
+  }
+  // The message's number.
+  constexpr std::uint32_t Number() const { return number_; }
+  constexpr bool operator==(const TUserMessage&) const = default;
+
+private:
+  explicit constexpr TUserMessage(std::uint32_t number) : number_(number) {}
+  std::uint32_t number_ = WM_USER;
+};
 
 // Key codes a backend reports for the keys the keyboard hook tells apart. Every other key may
 // carry any other code.
@@ -39,12 +56,13 @@ enum class TShiftFlag : std::uint8_t {
 // The modifier keys and buttons held during an input event.
 using TShiftState = TFlagSet<TShiftFlag>;
 
-// A message posted with PostMessageA or PostQuitMessage.
+// A program's own message, posted to one of its windows with PostMessageA.
 struct TPostedMessage {
-  std::uint32_t Msg = 0;
-  WPARAM WParam = 0;
-  LPARAM LParam = 0;
+  TUserMessage Msg;
 };
+
+// Ends the message loop that takes it; posted with PostQuitMessage, addressed to no window.
+struct TQuitMessage {};
 
 // A mouse button going down at a client position. Shift holds the modifiers and the buttons
 // down (the pressed one included), and ssDouble for the second press of a double click.
@@ -70,8 +88,8 @@ struct TCloseMessage {};
 // The window system uncovered the window: its content must be painted again.
 struct TPaintMessage {};
 
-using TMessageBody =
-    std::variant<TPostedMessage, TMouseDownMessage, TKeyMessage, TCloseMessage, TPaintMessage>;
+using TMessageBody = std::variant<TPostedMessage, TQuitMessage, TMouseDownMessage, TKeyMessage,
+                                  TCloseMessage, TPaintMessage>;
 
 struct TMessage {
   HWND Handle = 0;
@@ -92,8 +110,8 @@ public:
 
   // Appends a message for a live window; false (nothing queued) when `handle` names none.
   bool Post(HWND handle, const TMessageBody& body);
-  // Appends WM_QUIT, addressed to no window.
-  void PostQuit(int exitCode);
+  // Appends the quit message, addressed to no window.
+  void PostQuit();
   // Takes the oldest message; false when the queue is empty.
   bool Take(TMessage& message);
   // True when a message is queued.
@@ -111,7 +129,8 @@ private:
 // ever touching the user-interface queue.
 TEventQueue& EventQueue();
 
-// Posts a message numbered `msg` to a live window; false when `handle` names none.
-bool PostMessageA(HWND handle, std::uint32_t msg, WPARAM wParam, LPARAM lParam);
-// Posts WM_QUIT, which ends the message loop that takes it.
-void PostQuitMessage(int exitCode);
+// Posts the program's own message `msg` to a live window's queue; false when `handle` names none.
+bool PostMessageA(HWND handle, TUserMessage msg);
+// Posts the quit message, which ends the message loop that takes it. This layer's loop returns no
+// exit code, so the message carries none.
+void PostQuitMessage();

@@ -8,8 +8,7 @@
 #include <span>
 
 #include "Errors.h"
-#include "SystemServices.h"
-#include "UnitCommon.h"
+#include "RandomNumbers.h"
 
 const std::string SpriteFile = "dat/fiwa.bmp";
 

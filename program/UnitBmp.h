@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DarkLevel.h"
 #include "VelkBmp.h"
 
 struct TRootPoint {
@@ -22,8 +23,8 @@ constexpr std::int32_t kSpriteTop = 56;
 // The part of the sprite searched for roots: exactly the part that shows.
 constexpr std::int32_t kScanWidth = 100;
 constexpr std::int32_t kScanHeight = 200;
-constexpr std::int32_t kMinLevel = 10;
-constexpr std::int32_t kMaxLevel = 300;
+// A frame is due once more than this many milliseconds have passed since the last one.
+constexpr std::int32_t kFrameInterval = 100;
 
 // Where the sprite is read from, relative to the working directory.
 extern const std::string SpriteFile;
@@ -74,9 +75,13 @@ void DrawAllTendrils();
 void DrawScene();
 // Lowers the level by one with probability 1/3 while it is above the minimum.
 void SinkLevel();
-// One frame: DrawScene, onto the window, then SinkLevel. Lives with the program, not with the
-// scene library, as it reaches the main window.
-void SceneTick();
+// One frame of the game, in the game's order: DrawScene, then `show` puts BackBuffer in front of
+// whoever looks at it, then SinkLevel, so a lower level shows only in the next frame.
+template <class TShow> void SceneFrame(TShow&& show) {
+  DrawScene();
+  show();
+  SinkLevel();
+}
 // True when every pixel of BackBuffer is black.
 bool IsWorldDark();
 

@@ -2,15 +2,14 @@
 
 #include "SystemServices.h"
 #include "UnitBmp.h"
+#include "UnitForm.h"
 #include "VelkForm.h"
+#include "VelkMidi.h"
+#include "VelkTimer.h"
 
 std::unique_ptr<TVelkMidi> Midi;
 std::unique_ptr<TVelkTimer> Timer;
 // DarkLevel is stored in DarkLevel.cpp, with the scene.
-
-namespace {
-constexpr std::int32_t kFrameInterval = 100;
-}
 
 void CommonStart(TVelkForm& window) {
   Randomize();

@@ -1,18 +1,16 @@
 // Start-up and shut-down of the shared services.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
-#include "VelkMidi.h"
-#include "VelkTimer.h"
+#include "DarkLevel.h"
 
 class TVelkForm;
+class TVelkMidi;
+class TVelkTimer;
 
 extern std::unique_ptr<TVelkMidi> Midi;
 extern std::unique_ptr<TVelkTimer> Timer;
-// The darkness level: 10 at start, always 10 .. 300. Stored with the scene (DarkLevel.cpp).
-extern std::int32_t DarkLevel;
 
 // Brings the services up, in order, for the main window `window`.
 void CommonStart(TVelkForm& window);

@@ -21,7 +21,8 @@ TEventTable FormMainEvents(TFormMain* form) {
 } // namespace
 
 TFormMain::TFormMain(TComponent& owner)
-    : TVelkForm(owner, FormMainLayout(), FormMainEvents(this), TClientArea{400, 256}) {
+    : TVelkForm(owner, FormMainLayout(), FormMainEvents(this),
+                TClientArea{kSceneWidth, kSceneHeight}) {
   PntMain = FindControl<TPaintBox>("PntMain");
   PageMain = FindControl<TPanel>("PageMain");
   try {
@@ -50,4 +51,8 @@ void TFormMain::PntMainMouseDown(TObject*, TMouseButton, TShiftState, std::int32
     ShowNotice("せかいはふぃわくのかみにおおわれた");
     Application->Terminate();
   }
+}
+
+void SceneTick() {
+  SceneFrame([] { BackBuffer->CopyToPaintBox(*FormMain->PntMain); });
 }

@@ -1,4 +1,5 @@
-// The main window: a white panel with the paint box that shows the scene.
+// The main window: a white panel with the paint box that shows the scene, and the frame task
+// that puts each frame there.
 #pragma once
 
 #include <cstdint>
@@ -23,3 +24,6 @@ public:
 
 // The main window, from its creation until the program ends.
 extern TFormMain* FormMain;
+
+// The frame task: one frame of the scene, shown on the main window's paint box.
+void SceneTick();

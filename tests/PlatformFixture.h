@@ -7,6 +7,7 @@
 
 #include "Application.h"
 #include "HeadlessBackend.h"
+#include "RandomNumbers.h"
 
 class PlatformFixture : public ::testing::Test {
 protected:

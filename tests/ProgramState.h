@@ -2,14 +2,14 @@
 // run one after another in one process.
 #pragma once
 
-#include "SystemServices.h"
+#include "RandomNumbers.h"
 #include "UnitBmp.h"
 #include "UnitCommon.h"
 #include "VelkMidi.h"
 #include "VelkTimer.h"
 
 inline void ResetProgramState() {
-  DarkLevel = 10;
+  DarkLevel = kMinLevel;
   Tasks.clear();
   Roots.clear();
   TimerExists = false;

@@ -34,8 +34,7 @@ protected:
     std::uint64_t hash = 14695981039346656037ULL;
     for (int f = 0; f < frames; ++f) {
       DarkLevel = level;
-      DrawScene();
-      SinkLevel();
+      SceneFrame([] {}); // the sinking draws nothing, so the frame is hashed after it
       const TVelkBitmap& scene = *BackBuffer;
       for (std::int32_t y = 0; y < scene.Height(); ++y) {
         const std::uint8_t* row = scene.ScanLine(y);

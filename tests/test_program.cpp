@@ -11,6 +11,7 @@
 #include "HeadlessBackend.h"
 #include "ProgramBody.h"
 #include "ProgramState.h"
+#include "ScriptedRandom.h"
 #include "SpriteFiles.h"
 #include "UnitBmp.h"
 #include "UnitCommon.h"
@@ -201,6 +202,8 @@ TEST_F(ProgramTest, LevelSinksOnlyAboveTenAndDrawsNothingAtTen) {
   // draw nothing.
   EXPECT_EQ(levels, (std::vector<std::int32_t>{11, 10, 10, 10}));
   EXPECT_EQ(random.Ranges, (std::vector<std::int32_t>{3, 3}));
+  // Start-up seeded the generator once, from the time of day: 12:00:00.000.
+  EXPECT_EQ(random.Seeds, std::vector<std::uint32_t>{43200000});
 }
 
 TEST_F(ProgramTest, ClickOnAnAllBlackSceneShowsTheEndThenCloses) {

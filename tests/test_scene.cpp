@@ -1,25 +1,25 @@
-// The darkness scene: roots, tendrils and their random draws, over the headless platform.
+// The darkness scene: roots, tendrils, the frame and their random draws, with nothing but the
+// scene library: no window, no backend.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <deque>
 #include <numbers>
 #include <string>
 #include <vector>
 
-#include "PlatformFixture.h"
+#include "ScriptedRandom.h"
 #include "SpriteFiles.h"
 #include "UnitBmp.h"
-#include "UnitCommon.h"
 
 namespace {
 
 constexpr TColor kKey = RGBColor(0, 255, 0);
 constexpr TColor kRed = RGBColor(255, 0, 0);
 
-class SceneTest : public PlatformFixture {
+class SceneTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    PlatformFixture::SetUp();
+    SetRandomSource(nullptr);
     DarkLevel = 10;
     Roots.clear();
   }
@@ -27,7 +27,7 @@ protected:
     SceneFree();
     Roots.clear();
     DarkLevel = 10;
-    PlatformFixture::TearDown();
+    SetRandomSource(nullptr);
   }
   // A white scene with a black pen, as set-up leaves it, without a sprite.
   void MakeScene() {
@@ -124,93 +124,10 @@ TEST_F(SceneTest, TurnWrapsTheHeadingIntoMinusPiToPi) {
   EXPECT_NEAR(TurnHeading(0.0f, 0), -std::numbers::pi / 10, 1e-6);
 }
 
-TEST_F(SceneTest, FirstSegmentAlongTheBaseHeadingEndsTwoLeftOneUp) {
-  MakeScene();
-  // Pen width draw, a = h = 5, no turn, then stop.
-  TScriptedRandomSource& random = InstallScriptedRandom({3, 5, 50, 0});
-  DrawTendril(200, 100);
-  EXPECT_EQ(random.Ranges, (std::vector<std::int32_t>{10, 10, 101, 20}));
-  EXPECT_EQ(BackBuffer->Canvas().PenX(), 198);
-  EXPECT_EQ(BackBuffer->Canvas().PenY(), 99); // truncated toward zero, not rounded
-  EXPECT_EQ(BackBuffer->Canvas().Pen.Width, 2);
-  EXPECT_TRUE(SamePixel(BackBuffer->FRows[100][200], PixelBlack));
-  EXPECT_TRUE(SamePixel(BackBuffer->FRows[99][198], PixelBlack));
-}
-
-TEST_F(SceneTest, BoundsTestEndsATendrilOnlyOutsideTheScene) {
-  struct Case {
-    std::int32_t x, y;
-    bool inside;
-  } cases[] = {{399, 100, true},  {400, 100, false}, {-1, 100, false}, {200, 255, true},
-               {200, 256, false}, {200, -1, false},  {0, 0, true}};
-  for (const Case& c : cases) {
-    MakeScene();
-    TScriptedRandomSource& random = InstallScriptedRandom({0, 5, 50, 0});
-    DrawTendril(c.x, c.y);
-    if (c.inside) {
-      EXPECT_EQ(random.Ranges, (std::vector<std::int32_t>{10, 10, 101, 20})) << c.x << "," << c.y;
-      EXPECT_GT(BlackPixels(), 0);
-    } else {
-      // Pen width and first heading are drawn, but no turn and nothing on the picture.
-      EXPECT_EQ(random.Ranges, (std::vector<std::int32_t>{10, 10})) << c.x << "," << c.y;
-      EXPECT_EQ(BlackPixels(), 0);
-    }
-  }
-}
-
-TEST_F(SceneTest, SegmentLeavingTheSceneIsDrawnClippedAndEndsTheTendril) {
-  MakeScene();
-  // Level 50, a = 0: heading 1.2pi - 25/40, just past pi, wraps to point left.
-  DarkLevel = 50;
-  TScriptedRandomSource& random = InstallScriptedRandom({0, 0, 50, 15});
-  DrawTendril(1, 128);
-  // It went on after the first segment (15 >= 10); the bounds test then ended it before a turn.
-  EXPECT_EQ(random.Ranges, (std::vector<std::int32_t>{10, 50, 101, 60}));
-  EXPECT_EQ(BackBuffer->Canvas().PenX(), -1);
-  EXPECT_EQ(BackBuffer->Canvas().PenY(), 128);
-  EXPECT_TRUE(SamePixel(BackBuffer->FRows[128][0], PixelBlack));
-}
-
-TEST_F(SceneTest, AtLevelTenATendrilHasAtMostSixGrowingSegments) {
-  MakeScene();
-  std::deque<std::int32_t> script = {9, 5};
-  for (int i = 0; i < 6; ++i) {
-    script.push_back(50);
-    script.push_back(19); // always go on
-  }
-  TScriptedRandomSource& random = InstallScriptedRandom(script);
-  DrawTendril(380, 250);
-  std::vector<std::int32_t> expected = {10, 10};
-  for (int i = 0; i < 6; ++i) {
-    expected.push_back(101);
-    expected.push_back(20);
-  }
-  EXPECT_EQ(random.Ranges, expected);
-  EXPECT_EQ(BackBuffer->Canvas().Pen.Width, 2);
-  // Six segments of 3 .. 8 pixels along the base heading: 33 pixels in all.
-  const double heading = TurnHeading(static_cast<float>(1.2 * std::numbers::pi), 50);
-  std::int32_t x = 380, y = 250;
-  for (int i = 0; i < 6; ++i) {
-    x += static_cast<std::int32_t>(std::trunc(std::cos(heading) * (i + 3)));
-    y += static_cast<std::int32_t>(std::trunc(std::sin(heading) * (i + 3)));
-  }
-  EXPECT_EQ(BackBuffer->Canvas().PenX(), x);
-  EXPECT_EQ(BackBuffer->Canvas().PenY(), y);
-}
-
-TEST_F(SceneTest, TendrilsFollowTheRootsAndTheirDrawsInOrder) {
-  MakeScene();
-  DrawAllTendrils();
-  EXPECT_EQ(BlackPixels(), 0); // no roots: nothing drawn, nothing drawn from the generator
-
-  Roots = {{0, 0}, {99, 199}};
-  DarkLevel = 55;
-  TScriptedRandomSource& random = InstallScriptedRandom({0, 27, 50, 0, 9, 27, 50, 0});
-  DrawAllTendrils();
-  EXPECT_EQ(random.Ranges, (std::vector<std::int32_t>{10, 55, 101, 65, 10, 55, 101, 65}));
-  EXPECT_TRUE(SamePixel(BackBuffer->FRows[56][300], PixelBlack));
-  EXPECT_TRUE(SamePixel(BackBuffer->FRows[255][399], PixelBlack));
-  EXPECT_EQ(BackBuffer->Canvas().Pen.Width, 7); // 55 / 10 + (9 + 5) / 10 + 1 at the second root
+// A line as the recording below notes it down.
+std::string LineText(TPoint from, TPoint to) {
+  return std::to_string(from.X) + "," + std::to_string(from.Y) + " - " + std::to_string(to.X) +
+         "," + std::to_string(to.Y);
 }
 
 // Notes down what a walk reports, in order.
@@ -220,31 +137,211 @@ public:
     calls.push_back("width " + std::to_string(width));
   }
   void Segment(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) override {
-    calls.push_back(std::to_string(x0) + "," + std::to_string(y0) + " - " + std::to_string(x1) +
-                    "," + std::to_string(y1));
+    calls.push_back(LineText({x0, y0}, {x1, y1}));
   }
   std::vector<std::string> calls;
 };
 
-TEST_F(SceneTest, WalkReportsEachTendrilsWidthThenItsLinesAndDrawsNothing) {
-  MakeScene();
-  Roots = {{0, 0}, {99, 199}};
-  DarkLevel = 55;
-  // The draws of the test above: first segments along the base heading, 3 pixels long.
-  TScriptedRandomSource& random = InstallScriptedRandom({0, 27, 50, 0, 9, 27, 50, 0});
-  TRecordingSink sink;
-  WalkAllTendrils(sink);
-  EXPECT_EQ(random.Ranges, (std::vector<std::int32_t>{10, 55, 101, 65, 10, 55, 101, 65}));
-  EXPECT_EQ(sink.calls, (std::vector<std::string>{"width 6", "300,56 - 298,55", "width 7",
-                                                  "399,255 - 397,254"}));
-  EXPECT_EQ(BlackPixels(), 0);
+// One tendril from a scene point with scripted draws: the ranges it draws from, the lines the walk
+// reports, and what drawing it leaves on the scene.
+struct TendrilCase {
+  const char* name;
+  std::int32_t level;
+  TPoint start;
+  std::deque<std::int32_t> script;
+  std::vector<std::int32_t> ranges;
+  std::vector<std::string> lines; // "width w", then "x0,y0 - x1,y1" for each line
+  std::int32_t penWidth;
+  TPoint penEnd;             // where the drawing leaves the pen, when it drew a line
+  std::vector<TPoint> black; // scene pixels the drawing must blacken
+};
+
+enum class TStart { Inside, Outside };
+
+// A level-10 tendril from `start` with the draws 0, 5, 50, 0. Inside the scene it draws one line,
+// two left and one up as in the first case below, and stops. Outside, only its pen width and
+// first heading are drawn and nothing reaches the picture.
+TendrilCase EdgeCase(const char* name, TPoint start, TStart where) {
+  if (where == TStart::Outside)
+    return {name, 10, start, {0, 5, 50, 0}, {10, 10}, {"width 2"}, 2, {}, {}};
+  const TPoint end{start.X - 2, start.Y - 1};
+  TendrilCase inside{name,        10, start, {0, 5, 50, 0}, {10, 10, 101, 20},
+                     {"width 2"}, 2,  end,   {start}};
+  inside.lines.push_back(LineText(start, end));
+  return inside;
 }
 
-TEST_F(SceneTest, EmptyRootsDrawNoNumbers) {
+const TendrilCase kTendrilCases[] = {
+    // Pen width draw, a = h = 5, no turn, then stop: truncated toward zero, not rounded.
+    {"FirstSegmentAlongTheBaseHeadingEndsTwoLeftOneUp",
+     10,
+     {200, 100},
+     {3, 5, 50, 0},
+     {10, 10, 101, 20},
+     {"width 2", "200,100 - 198,99"},
+     2,
+     {198, 99},
+     {{200, 100}, {198, 99}}},
+    // The bounds test comes before each turn: see EdgeCase.
+    EdgeCase("StartInsideAtTheRightEdge", {399, 100}, TStart::Inside),
+    EdgeCase("StartPastTheRightEdge", {400, 100}, TStart::Outside),
+    EdgeCase("StartPastTheLeftEdge", {-1, 100}, TStart::Outside),
+    EdgeCase("StartInsideAtTheBottomEdge", {200, 255}, TStart::Inside),
+    EdgeCase("StartPastTheBottomEdge", {200, 256}, TStart::Outside),
+    EdgeCase("StartPastTheTopEdge", {200, -1}, TStart::Outside),
+    EdgeCase("StartInsideAtTheCorner", {0, 0}, TStart::Inside),
+    // Level 50, a = 0: heading 1.2pi - 25/40, just past pi, wraps to point left. It goes on after
+    // the first segment (15 >= 10); the bounds test then ends it before a turn. The segment
+    // leaving the scene is drawn clipped.
+    {"SegmentLeavingTheSceneIsDrawnClippedAndEndsTheTendril",
+     50,
+     {1, 128},
+     {0, 0, 50, 15},
+     {10, 50, 101, 60},
+     {"width 6", "1,128 - -1,128"},
+     6,
+     {-1, 128},
+     {{1, 128}, {0, 128}}},
+    // At level 10 a tendril that always goes on has six segments of 3 .. 8 pixels along the base
+    // heading, each one longer.
+    {"AtLevelTenATendrilHasAtMostSixGrowingSegments",
+     10,
+     {380, 250},
+     {9, 5, 50, 19, 50, 19, 50, 19, 50, 19, 50, 19, 50, 19},
+     {10, 10, 101, 20, 101, 20, 101, 20, 101, 20, 101, 20, 101, 20},
+     {"width 2", "380,250 - 378,249", "378,249 - 375,247", "375,247 - 371,245", "371,245 - 367,242",
+      "367,242 - 362,238", "362,238 - 356,234"},
+     2,
+     {356, 234},
+     {{380, 250}, {356, 234}}},
+};
+
+void PrintTo(const TendrilCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TendrilTest : public SceneTest, public ::testing::WithParamInterface<TendrilCase> {};
+
+TEST_P(TendrilTest, WalkAndDrawingFollowTheDraws) {
+  const TendrilCase& c = GetParam();
+  DarkLevel = c.level;
   MakeScene();
-  TScriptedRandomSource& random = InstallScriptedRandom({});
+  TScriptedRandomSource& walked = InstallScriptedRandom(c.script);
+  TRecordingSink sink;
+  WalkTendril(c.start.X, c.start.Y, sink);
+  EXPECT_EQ(walked.Ranges, c.ranges);
+  EXPECT_EQ(sink.calls, c.lines);
+  EXPECT_EQ(BlackPixels(), 0); // the walk alone draws nothing
+
+  TScriptedRandomSource& drawn = InstallScriptedRandom(c.script);
+  DrawTendril(c.start.X, c.start.Y);
+  EXPECT_EQ(drawn.Ranges, c.ranges);
+  EXPECT_EQ(BackBuffer->Canvas().Pen.Width, c.penWidth);
+  const bool drewALine = c.lines.size() > 1;
+  if (drewALine) {
+    EXPECT_EQ(BackBuffer->Canvas().PenX(), c.penEnd.X);
+    EXPECT_EQ(BackBuffer->Canvas().PenY(), c.penEnd.Y);
+    EXPECT_GT(BlackPixels(), 0);
+  } else {
+    EXPECT_EQ(BlackPixels(), 0);
+  }
+  for (const TPoint& p : c.black)
+    EXPECT_TRUE(SamePixel(BackBuffer->FRows[p.Y][p.X], PixelBlack)) << p.X << "," << p.Y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TendrilTest, ::testing::ValuesIn(kTendrilCases),
+                         [](const ::testing::TestParamInfo<TendrilCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+// Every root's tendril in the order of Roots, each starting at its root's place in the scene.
+struct AllTendrilsCase {
+  const char* name;
+  std::vector<TRootPoint> roots;
+  std::deque<std::int32_t> script;
+  std::vector<std::int32_t> ranges;
+  std::vector<std::string> lines;
+  std::int32_t penWidth; // the pen's width after drawing: the last tendril's
+  std::vector<TPoint> black;
+};
+
+const AllTendrilsCase kAllTendrilsCases[] = {
+    // No roots: nothing drawn, and nothing drawn from the generator; the pen keeps its width.
+    {"NoRootsDrawNoNumbers", {}, {}, {}, {}, 1, {}},
+    // First segments along the base heading, 3 pixels long, from the sprite's corners at (300, 56)
+    // and (399, 255): 55 / 10 + (0 + 5) / 10 + 1 = 6, then 55 / 10 + (9 + 5) / 10 + 1 = 7.
+    {"TwoRootsInTheirOrder",
+     {{0, 0}, {99, 199}},
+     {0, 27, 50, 0, 9, 27, 50, 0},
+     {10, 55, 101, 65, 10, 55, 101, 65},
+     {"width 6", "300,56 - 298,55", "width 7", "399,255 - 397,254"},
+     7,
+     {{300, 56}, {399, 255}}},
+};
+
+void PrintTo(const AllTendrilsCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class AllTendrilsTest : public SceneTest, public ::testing::WithParamInterface<AllTendrilsCase> {};
+
+TEST_P(AllTendrilsTest, FollowTheRootsAndTheirDrawsInOrder) {
+  const AllTendrilsCase& c = GetParam();
+  DarkLevel = 55;
+  MakeScene();
+  Roots = c.roots;
+  TScriptedRandomSource& walked = InstallScriptedRandom(c.script);
+  TRecordingSink sink;
+  WalkAllTendrils(sink);
+  EXPECT_EQ(walked.Ranges, c.ranges);
+  EXPECT_EQ(sink.calls, c.lines);
+  EXPECT_EQ(BlackPixels(), 0);
+
+  TScriptedRandomSource& drawn = InstallScriptedRandom(c.script);
   DrawAllTendrils();
-  EXPECT_TRUE(random.Ranges.empty());
+  EXPECT_EQ(drawn.Ranges, c.ranges);
+  EXPECT_EQ(BackBuffer->Canvas().Pen.Width, c.penWidth);
+  EXPECT_EQ(BlackPixels() > 0, !c.black.empty());
+  for (const TPoint& p : c.black)
+    EXPECT_TRUE(SamePixel(BackBuffer->FRows[p.Y][p.X], PixelBlack)) << p.X << "," << p.Y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AllTendrilsTest, ::testing::ValuesIn(kAllTendrilsCases),
+                         [](const ::testing::TestParamInfo<AllTendrilsCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST_F(SceneTest, FrameDrawsShowsThenLetsTheLevelSink) {
+  ScopedWorkDir dir;
+  // No roots: the frame's only draw is the sinking's. The black pixel lands on (350, 106).
+  WriteBmp("dat/fiwa.bmp", SpritePicture{100, 200, kKey, {{{50, 50}, clBlack}}});
+  SceneSetup();
+  struct Case {
+    std::int32_t level;
+    std::deque<std::int32_t> script;
+    std::vector<std::int32_t> ranges;
+    std::int32_t levelAfter;
+  } cases[] = {
+      {11, {0}, {3}, 10},   {11, {1}, {3}, 11}, {11, {2}, {3}, 11},
+      {300, {0}, {3}, 299}, {10, {}, {}, 10}, // at the bottom no number is drawn
+  };
+  for (const Case& c : cases) {
+    DarkLevel = c.level;
+    BackBuffer->Fill(PixelBlack);
+    TScriptedRandomSource& random = InstallScriptedRandom(c.script);
+    std::vector<std::int32_t> levelsShown;
+    bool drawnWhenShown = false;
+    SceneFrame([&] {
+      levelsShown.push_back(DarkLevel);
+      drawnWhenShown = SamePixel(BackBuffer->FRows[0][0], PixelWhite) &&
+                       SamePixel(BackBuffer->FRows[106][350], PixelBlack);
+    });
+    // Shown once, drawn and at the old level: the lower level shows in the next frame.
+    EXPECT_EQ(levelsShown, std::vector<std::int32_t>{c.level}) << "level " << c.level;
+    EXPECT_TRUE(drawnWhenShown) << "level " << c.level;
+    EXPECT_EQ(random.Ranges, c.ranges) << "level " << c.level;
+    EXPECT_EQ(DarkLevel, c.levelAfter) << "level " << c.level;
+  }
 }
 
 TEST_F(SceneTest, WorldIsDarkOnlyWhenEveryPixelIsExactlyBlack) {

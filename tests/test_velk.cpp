@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "PlatformFixture.h"
@@ -100,16 +101,22 @@ TEST_F(VelkFormTest, FitPanelCoversTheClientAreaVisibleOrHidden) {
 
 TEST_F(VelkFormTest, AltAndF10AreWithheldForEveryKeyAction) {
   TestForm form(*application);
-  const std::uint32_t codes[] = {VK_MENU, VK_F10, 'A', 'Y', 'y', 17, 120, 122, 0};
+  const struct {
+    std::uint32_t code;
+    bool withheld;
+  } cases[] = {
+      {18, true},  // Alt
+      {121, true}, // F10
+      {'y', true}, // the character y is 121, the code of F10, so it is withheld as well
+      {'A', false}, {'Y', false}, {17, false}, {120, false}, {122, false}, {0, false},
+  };
   for (TKeyAction action : {TKeyAction::Down, TKeyAction::Up, TKeyAction::Character}) {
-    for (std::uint32_t code : codes) {
+    for (const auto& c : cases) {
       form.delivered.clear();
-      ASSERT_TRUE(EventQueue().Post(form.Handle(), TKeyMessage{action, code}));
+      ASSERT_TRUE(EventQueue().Post(form.Handle(), TKeyMessage{action, c.code}));
       application->ProcessMessages();
-      // The character y is 121, the code of F10, so it is withheld as well.
-      const bool withheld = code == 18 || code == 121;
-      EXPECT_EQ(form.delivered.empty(), withheld)
-          << "action " << static_cast<int>(action) << " code " << code;
+      EXPECT_EQ(form.delivered.empty(), c.withheld)
+          << "action " << static_cast<int>(action) << " code " << c.code;
     }
   }
 }
@@ -183,8 +190,26 @@ TEST_F(VelkFormTest, LoopStartsOnlyFromTheMessageLoopAndOnlyOnce) {
   EXPECT_EQ(loopRuns, 0);
   application->ProcessMessages();
   EXPECT_EQ(loopRuns, 1);
+  // It came as the window's own message number 1034, WM_USER + 10.
+  ASSERT_EQ(form.delivered.size(), 1u);
+  const auto* posted = std::get_if<TPostedMessage>(&form.delivered[0].Body);
+  ASSERT_NE(posted, nullptr);
+  EXPECT_EQ(posted->Msg.Number(), 1034u);
   application->ProcessMessages();
   EXPECT_EQ(loopRuns, 1);
+}
+
+TEST_F(VelkFormTest, OtherOwnMessagesGoOnToTheFormAndRunNothing) {
+  loopRuns = 0;
+  TestForm form(*application);
+  form.SetLoopProc(CountingLoop);
+  application->ProcessMessages();
+  ASSERT_TRUE(PostMessageA(form.Handle(), TUserMessage::AtOffset(11)));
+  application->ProcessMessages();
+  EXPECT_EQ(loopRuns, 1);
+  ASSERT_EQ(form.delivered.size(), 2u);
+  EXPECT_EQ(std::get<TPostedMessage>(form.delivered[1].Body).Msg.Number(), 1035u);
+  EXPECT_FALSE(application->Terminated());
 }
 
 TEST_F(VelkFormTest, DestroyedWindowNeverRunsItsQueuedLoopAndTakesNoMorePosts) {
@@ -197,7 +222,7 @@ TEST_F(VelkFormTest, DestroyedWindowNeverRunsItsQueuedLoopAndTakesNoMorePosts) {
   }
   application->ProcessMessages();
   EXPECT_EQ(loopRuns, 0);
-  EXPECT_FALSE(PostMessageA(handle, WM_STARTLOOP, 0, 0));
+  EXPECT_FALSE(PostMessageA(handle, WM_STARTLOOP));
   EXPECT_FALSE(EventQueue().Post(handle, TCloseMessage{}));
   EXPECT_FALSE(EventQueue().HasPending());
 }

@@ -12,14 +12,13 @@
 #include <vector>
 
 #include "Errors.h"
-#include "SystemServices.h"
+#include "RandomNumbers.h"
 #include "UnitBmp.h"
-#include "UnitCommon.h"
 #include "VelkBmp.h"
 
 namespace {
 
-constexpr double kFrameSeconds = 0.1;
+constexpr double kFrameSeconds = kFrameInterval / 1000.0;
 
 constexpr std::int32_t kLevels[] = {10, 20, 50, 100, 150, 200, 250, 300};
 
@@ -30,7 +29,7 @@ constexpr int kExitUsage = 2;
 enum class TClickTiming { Even, Poisson };
 
 struct TOptions {
-  std::string Sprite = "dat/fiwa.bmp";
+  std::string Sprite = SpriteFile;
   std::int32_t Frames = 200;
   std::uint32_t Seed = 1;
   std::vector<double> ClickRates;
@@ -202,12 +201,12 @@ std::optional<double> PlayOnce(double rate, TClickTiming timing, std::uint32_t s
     if (frameTime > cap)
       return std::nullopt;
     if (clicks.Next() < frameTime + kFrameSeconds) {
-      DrawScene();
-      lastFrame = WorldShade();
+      SceneFrame([&lastFrame] { lastFrame = WorldShade(); });
     } else {
-      lastFrame = TWorldShade::NotAllBlack; // nobody will look at this frame
+      // Nobody will look at this frame: only the level's sinking counts.
+      lastFrame = TWorldShade::NotAllBlack;
+      SinkLevel();
     }
-    SinkLevel();
   }
 }
 

@@ -93,10 +93,6 @@ void TVelkBitmap::SetTextStyle(std::int32_t height, TFontStyles style, TColor co
   Canvas().Brush.Style = TBrushStyle::bsClear;
 }
 
-void TVelkBitmap::CopyToPaintBox(TPaintBox& box) {
-  BitBlt(box.Canvas(), 0, 0, Width(), Height(), Canvas(), 0, 0, SRCCOPY);
-}
-
 void TVelkBitmap::DrawOn(TBitmap& target, std::int32_t x, std::int32_t y) {
   if (FMask == nullptr) {
     BitBlt(target.Canvas(), x, y, Width(), Height(), Canvas(), 0, 0, SRCCOPY);

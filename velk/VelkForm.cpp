@@ -21,7 +21,7 @@ void TVelkForm::SetClientArea(std::int32_t width, std::int32_t height) {
 
 void TVelkForm::SetLoopProc(TLoopProc proc) {
   FLoopProc = proc;
-  PostMessageA(Handle(), WM_STARTLOOP, 0, 0);
+  PostMessageA(Handle(), WM_STARTLOOP);
 }
 
 void TVelkForm::FitPanel(TPanel& panel, TPanelVisibility visibility) {

@@ -6,7 +6,7 @@
 #include "Forms.h"
 
 // Posted by a window to itself to start its loop procedure once the message loop runs.
-constexpr std::uint32_t WM_STARTLOOP = WM_USER + 10;
+constexpr TUserMessage WM_STARTLOOP = TUserMessage::AtOffset(10);
 
 // A loop procedure: no arguments, no result, not bound to an object.
 using TLoopProc = void (*)();

@@ -86,35 +86,3 @@ THeadlessBackend& InstallHeadlessBackend() {
   SetBackend(std::move(backend));
   return reference;
 }
-
-TScriptedRandomSource::TScriptedRandomSource(std::deque<std::int32_t> script,
-                                           TWhenExhausted whenExhausted)
-    : Values(std::move(script)), whenExhausted_(whenExhausted) {}
-
-void TScriptedRandomSource::Seed(std::uint32_t seed) {
-  Seeds.push_back(seed);
-  generator_.Seed(seed);
-}
-
-std::int32_t TScriptedRandomSource::Next(std::int32_t n) {
-  Ranges.push_back(n);
-  if (Values.empty()) {
-    if (whenExhausted_ == TWhenExhausted::UseGenerator)
-      return generator_.Next(n);
-    throw ENotSupported("scripted random source: no value left for Random(" + std::to_string(n) +
-                        ")");
-  }
-  const std::int32_t value = Values.front();
-  Values.pop_front();
-  if (value < 0 || value >= n)
-    RaiseRangeError();
-  return value;
-}
-
-TScriptedRandomSource& InstallScriptedRandom(std::deque<std::int32_t> values,
-                                            TScriptedRandomSource::TWhenExhausted whenExhausted) {
-  auto source = std::make_unique<TScriptedRandomSource>(std::move(values), whenExhausted);
-  TScriptedRandomSource& reference = *source;
-  SetRandomSource(std::move(source));
-  return reference;
-}

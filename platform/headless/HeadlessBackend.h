@@ -4,20 +4,18 @@
 // surface); a settable screen size and frame; a clock that the test sets and steps; a time of
 // day; counted beeps; message boxes that are recorded and "closed" at once, with a hook that runs
 // while one is open; a hook that runs at every pump, where a test posts its input to EventQueue()
-// as typed messages, as a real backend does; a scripted random source.
+// as typed messages, as a real backend does.
 // Does not implement: drawing anywhere but into memory, real input, waiting (WaitEvents with
 // nothing scripted raises ENotSupported instead of hanging).
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Backend.h"
-#include "SystemServices.h"
 
 // What a headless window has been told.
 struct THeadlessWindowState {
@@ -85,29 +83,3 @@ private:
 
 // Installs a fresh headless backend and returns it (the platform owns it).
 THeadlessBackend& InstallHeadlessBackend();
-
-// A random source that answers from a script and records every range asked for.
-class TScriptedRandomSource : public TRandomSource {
-public:
-  // Values are answered in order; once they run out, a fixed-seed generator answers
-  // when `fallback` is set, otherwise Next raises ENotSupported.
-  enum class TWhenExhausted { Fail, UseGenerator };
-  explicit TScriptedRandomSource(std::deque<std::int32_t> values,
-                                TWhenExhausted whenExhausted = TWhenExhausted::Fail);
-  void Seed(std::uint32_t seed) override;
-  // Raises ERangeError when the scripted value is not below n.
-  std::int32_t Next(std::int32_t n) override;
-
-  std::deque<std::int32_t> Values;
-  std::vector<std::int32_t> Ranges; // every n asked for, in order
-  std::vector<std::uint32_t> Seeds;
-
-private:
-  TWhenExhausted whenExhausted_;
-  TPcgRandomSource generator_{12345};
-};
-
-// Installs a TScriptedRandomSource as the process-wide generator and returns it.
-TScriptedRandomSource& InstallScriptedRandom(
-    std::deque<std::int32_t> values,
-    TScriptedRandomSource::TWhenExhausted whenExhausted = TScriptedRandomSource::TWhenExhausted::Fail);

@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr std::int32_t kTopLevel = 300;
-// One frame per pass of the loop: the frame task runs once more than 100 ms have passed.
-constexpr std::uint32_t kMillisecondsPerPass = 101;
+constexpr std::int32_t kTopLevel = kMaxLevel;
+// One frame per pass of the loop: the frame task runs once more than its interval has passed.
+constexpr std::uint32_t kMillisecondsPerPass = kFrameInterval + 1;
 // Memory is first sampled once start-up and the first frames have settled.
 constexpr long kWarmUpFrames = 1000;
 
@@ -89,8 +89,8 @@ TSoakReport Soak(long wantedFrames) {
         {TMouseButton::mbMiddle, TShiftFlag::ssMiddle},
         {TMouseButton::mbLeft, TShiftState(TShiftFlag::ssLeft) | TShiftFlag::ssDouble}};
     TMouseDownMessage press = presses[pass % 4];
-    press.X = static_cast<std::int32_t>(pass * 37 % 400);
-    press.Y = static_cast<std::int32_t>(pass * 53 % 256);
+    press.X = static_cast<std::int32_t>(pass * 37 % kSceneWidth);
+    press.Y = static_cast<std::int32_t>(pass * 53 % kSceneHeight);
     EventQueue().Post(handle, press);
     ++report.clicks;
   };

@@ -1,0 +1,23 @@
+#include "Backend.h"
+
+#include "Errors.h"
+
+namespace {
+
+std::unique_ptr<TBackend>& InstalledBackend() {
+  static std::unique_ptr<TBackend> backend;
+  return backend;
+}
+
+} // namespace
+
+void SetBackend(std::unique_ptr<TBackend> backend) {
+  InstalledBackend() = std::move(backend);
+}
+
+TBackend& CurrentBackend() {
+  auto& backend = InstalledBackend();
+  if (!backend)
+    throw ENotSupported("ウィンドウ システムが初期化されていません");
+  return *backend;
+}
