@@ -8,6 +8,7 @@
 #include "BenchScene.h"
 #include "UnitBmp.h"
 #include "UnitCommon.h"
+#include "UnitForm.h"
 
 namespace {
 
@@ -65,10 +66,10 @@ void DrawOurs(TBitmap& picture, const TFrameSegments& segments) {
 bool RecordingMatchesTheScene() {
   UseBundledSprite();
   UseFixedSeed();
-  DarkLevel = 300;
+  DarkLevel = kMaxLevel;
   const TFrameSegments segments = RecordFrame();
   UseFixedSeed();
-  DarkLevel = 300;
+  DarkLevel = kMaxLevel;
   SceneTick();
   TVelkBitmap replay;
   replay.Allocate(kSceneWidth, kSceneHeight, PixelWhite);

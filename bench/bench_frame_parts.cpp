@@ -80,7 +80,7 @@ BENCHMARK_CAPTURE(PresentConversion, wordwide, true)
 void BM_CopyToWindow(benchmark::State& state) {
   UseBundledSprite();
   UseFixedSeed();
-  DarkLevel = 300;
+  DarkLevel = kMaxLevel;
   SceneTick();
   for (auto _ : state)
     BackBuffer->CopyToPaintBox(*FormMain->PntMain);

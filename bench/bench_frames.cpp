@@ -22,7 +22,7 @@ namespace {
 
 // The levels every frame benchmark runs at, in milliseconds per frame.
 void FrameLevels(benchmark::internal::Benchmark* benchmark) {
-  for (std::int32_t level : {10, 50, 100, 200, 300})
+  for (std::int32_t level : {kMinLevel, 50, 100, 200, kMaxLevel})
     benchmark->Arg(level);
   benchmark->Unit(benchmark::kMillisecond);
 }
@@ -58,7 +58,7 @@ void BM_SceneTickDense(benchmark::State& state) {
   SceneTickAtLevel(state, static_cast<std::int32_t>(state.range(0)));
   UseBundledSprite();
 }
-BENCHMARK(BM_SceneTickDense)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneTickDense)->Arg(kMaxLevel)->Unit(benchmark::kMillisecond);
 
 // The same frames as BM_SceneTick/N with the tendrils drawn by a peer instead, one path per
 // tendril: fill, sprite and copy to the window by our code, the recorded segments of the frame

@@ -12,6 +12,7 @@
 #include "CairoPeer.h"
 #include "FrameRecording.h"
 #include "OurPicture.h"
+#include "DarkLevel.h"
 #include "UnitBmp.h"
 
 namespace {
@@ -25,7 +26,7 @@ std::size_t SegmentsPerFrame(const std::vector<TFrameSegments>& frames) {
 
 template <typename TPicture> void TendrilLines(benchmark::State& state, TPicture& picture) {
   UseBundledSprite();
-  const std::vector<TFrameSegments>& frames = RecordedFrames(300);
+  const std::vector<TFrameSegments>& frames = RecordedFrames(kMaxLevel);
   if constexpr (requires { picture.Prepare(frames); })
     picture.Prepare(frames);
   std::size_t frame = 0;
@@ -57,7 +58,7 @@ BENCHMARK(BM_TendrilLinesOursPerSegment)
 // tendril), so the pen knows every pixel and skips every line; only the second drawing is timed.
 void BM_TendrilLinesOnOwnInk(benchmark::State& state) {
   UseBundledSprite();
-  const std::vector<TFrameSegments>& frames = RecordedFrames(300);
+  const std::vector<TFrameSegments>& frames = RecordedFrames(kMaxLevel);
   TOurPicture ours(TOurCalls::PerTendril);
   ours.Prepare(frames);
   std::size_t frame = 0;
@@ -139,6 +140,11 @@ void BM_PeerPixels(benchmark::State& state) {
   state.counters["black_fraction"] =
       static_cast<double>(black) / (count * kSceneWidth * kSceneHeight);
 }
-BENCHMARK(BM_PeerPixels)->Arg(10)->Arg(100)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerPixels)
+    ->Arg(kMinLevel)
+    ->Arg(100)
+    ->Arg(kMaxLevel)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
