@@ -1,4 +1,5 @@
 #include "Forms.h"
+#include "Translate.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -84,7 +85,7 @@ TForm::TForm(TComponent&, const TFormLayout& layout, const TEventTable& events) 
           return b.Name == item.OnMouseDown;
         });
         if (found == events.end())
-          throw ENotSupported("イベント " + item.OnMouseDown + " がフォームにありません");
+          throw ENotSupported(TrFormat("the form has no event %1$s", item.OnMouseDown));
         box->OnMouseDown = found->Handler;
       }
       control = std::move(box);
@@ -176,7 +177,7 @@ void TForm::Show() {
 
 void TForm::Close() {
   if (!isMainForm_)
-    throw ENotSupported("メイン フォーム以外のフォームは閉じられません");
+    throw ENotSupported(Tr("only the main form can be closed"));
   PostQuitMessage();
 }
 
