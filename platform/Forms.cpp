@@ -1,9 +1,10 @@
 #include "Forms.h"
-#include "Translate.h"
 
 #include <algorithm>
 #include <type_traits>
 #include <variant>
+
+#include "Translate.h"
 
 TScreen Screen;
 

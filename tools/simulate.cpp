@@ -13,9 +13,9 @@
 
 #include "Errors.h"
 #include "RandomNumbers.h"
+#include "Translate.h"
 #include "UnitBmp.h"
 #include "VelkBmp.h"
-#include "Translate.h"
 
 namespace {
 

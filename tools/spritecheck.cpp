@@ -12,9 +12,9 @@
 
 #include "Errors.h"
 #include "ImageFiles.h"
+#include "Translate.h"
 #include "UnitBmp.h"
 #include "VelkBmp.h"
-#include "Translate.h"
 
 namespace {
 

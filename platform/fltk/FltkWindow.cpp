@@ -15,8 +15,8 @@
 
 #include "Errors.h"
 #include "FltkInput.h"
-#include "X11Hints.h"
 #include "Translate.h"
+#include "X11Hints.h"
 
 namespace {
 

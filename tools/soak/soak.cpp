@@ -16,10 +16,10 @@
 #include "Application.h"
 #include "HeadlessBackend.h"
 #include "ProgramBody.h"
+#include "Translate.h"
 #include "UnitBmp.h"
 #include "UnitCommon.h"
 #include "UnitForm.h"
-#include "Translate.h"
 
 namespace {
 
