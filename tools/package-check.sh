@@ -84,8 +84,9 @@ dpkg-deb -x "$package" "$work/contents"
 # program built there, /usr/bin/ls included. Branch protection (BTI, PAC) is an arm64 feature
 # that Debian 13's hardening-check reports on every architecture; it does not apply on amd64.
 hardening_skips=(--nocfprotection)
-if [[ $(dpkg --print-architecture) != arm64 ]] &&
-  hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+# --help exits 1, so its text is taken whole before it is searched.
+hardening_help=$(hardening-check --help 2>&1 || true)
+if [[ $(dpkg --print-architecture) != arm64 && $hardening_help == *--nobranchprotection* ]]; then
   hardening_skips+=(--nobranchprotection)
 fi
 elf_files=0
