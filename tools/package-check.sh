@@ -133,6 +133,7 @@ echo "=== The installed toy's command line, in English and in Japanese ==="
 # locale configuration stays as it is; the catalogue is the installed one.
 [[ -f /usr/share/locale/ja/LC_MESSAGES/porumina.mo ]] || fail "the Japanese catalogue was not installed"
 [[ -f /usr/share/man/ja/man6/porumina.6.gz ]] || fail "the Japanese manual page was not installed"
+mkdir "$work/locales"
 localedef --no-archive -i ja_JP -f UTF-8 "$work/locales/ja_JP.UTF-8" ||
   fail "cannot build the ja_JP.UTF-8 locale (tools/deps.sh test installs locales)"
 version=$(env -u DISPLAY /usr/games/porumina --version) || fail "--version failed"
