@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "Errors.h"
+#include "Translate.h"
 
 TApplication* Application = nullptr;
 
@@ -78,8 +79,9 @@ void TApplication::Terminate() {
 int TApplication::MessageBox(const std::string& text, const std::string& caption,
                              std::uint32_t flags) {
   if ((flags & ~MB_ICONSTOP) != 0)
-    throw ENotSupported("メッセージ ボックスのスタイル " + std::to_string(flags) +
-                        " は表示できません (MB_OK と MB_ICONSTOP だけです)");
+    throw ENotSupported(TrFormat("cannot show a message box of style %1$s (only MB_OK and "
+                                 "MB_ICONSTOP)",
+                                 flags));
   const TBoxIcon icon = (flags & MB_ICONSTOP) != 0 ? TBoxIcon::Stop : TBoxIcon::None;
   CurrentBackend().ShowMessageBox(text, caption, icon);
   // While a modal box is open the program's windows take no input. Presses that were already

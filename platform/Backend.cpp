@@ -1,6 +1,7 @@
 #include "Backend.h"
 
 #include "Errors.h"
+#include "Translate.h"
 
 namespace {
 
@@ -18,6 +19,6 @@ void SetBackend(std::unique_ptr<TBackend> backend) {
 TBackend& CurrentBackend() {
   auto& backend = InstalledBackend();
   if (!backend)
-    throw ENotSupported("ウィンドウ システムが初期化されていません");
+    throw ENotSupported(Tr("the window system is not initialised"));
   return *backend;
 }

@@ -17,6 +17,7 @@
 
 #include "Errors.h"
 #include "ImageFiles.h"
+#include "Translate.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ enum class TCompression : std::uint32_t {
 };
 
 [[noreturn]] void RaiseInvalid(const std::string& name, const std::string& reason) {
-  throw EInvalidGraphic(name + ": ビットマップ イメージは有効ではありません (" + reason + ")");
+  throw EInvalidGraphic(TrFormat("%1$s: the bitmap image is not valid (%2$s)", name, reason));
 }
 
 [[noreturn]] void RaiseUnsupported(const std::string& name, const std::string& what) {
@@ -101,11 +102,12 @@ TBmpHeaderKind KindOfHeader(std::uint32_t size) {
 void CheckCompression(const TBmpHeaderInfo& header, const std::string& name) {
   const std::uint32_t compression = header.Compression;
   if (header.Kind == TBmpHeaderKind::Os2 && (compression == 3 || compression == 4))
-    RaiseUnsupported(name, "OS/2 の圧縮形式 " + std::to_string(compression) +
-                               " (Huffman/RLE24) の BMP には対応していません");
+    RaiseUnsupported(name, TrFormat("BMP files with the OS/2 compression %1$s (Huffman/RLE24) "
+                                    "are not supported",
+                                    compression));
   if (compression == static_cast<std::uint32_t>(TCompression::Jpeg) ||
       compression == static_cast<std::uint32_t>(TCompression::Png))
-    RaiseUnsupported(name, "JPEG/PNG を埋め込んだ BMP には対応していません");
+    RaiseUnsupported(name, Tr("BMP files with an embedded JPEG or PNG are not supported"));
 
   const std::uint16_t bits = header.BitCount;
   bool valid = false;
@@ -125,11 +127,11 @@ void CheckCompression(const TBmpHeaderInfo& header, const std::string& name) {
     valid = bits == 16 || bits == 32;
     break;
   default:
-    RaiseInvalid(name, "圧縮形式 " + std::to_string(compression) + " は不明です");
+    RaiseInvalid(name, TrFormat("unknown compression %1$s", compression));
   }
   if (!valid)
-    RaiseInvalid(name, "ビット数 " + std::to_string(bits) + " と圧縮形式 " +
-                           std::to_string(compression) + " の組み合わせは無効です");
+    RaiseInvalid(name, TrFormat("%1$s bits per pixel cannot go with compression %2$s", bits,
+                                compression));
 }
 
 struct TLayout {
@@ -140,16 +142,16 @@ struct TLayout {
 
 TLayout CheckDimensions(const TBmpHeaderInfo& header, bool runLength, const std::string& name) {
   if (header.Width <= 0)
-    RaiseInvalid(name, "幅 " + std::to_string(header.Width) + " は無効です");
+    RaiseInvalid(name, TrFormat("invalid width %1$s", header.Width));
   if (header.Height == 0 || header.Height == INT_MIN)
-    RaiseInvalid(name, "高さ " + std::to_string(header.Height) + " は無効です");
+    RaiseInvalid(name, TrFormat("invalid height %1$s", header.Height));
   TLayout layout;
   layout.TopDown = header.Height < 0;
   const std::int64_t rows = layout.TopDown ? -header.Height : header.Height;
   if (IsPictureTooLarge(header.Width, rows))
     RaiseInvalid(name, TooLargeReason(header.Width, rows));
   if (layout.TopDown && runLength)
-    RaiseInvalid(name, "RLE 圧縮の画像はトップダウンにできません");
+    RaiseInvalid(name, Tr("an RLE-compressed picture cannot be stored top-down"));
   layout.Width = static_cast<std::int32_t>(header.Width);
   layout.Rows = static_cast<std::int32_t>(rows);
   return layout;
@@ -218,7 +220,7 @@ void DecodeUncompressed(std::span<const std::uint8_t> pixelData, const TLayout& 
 void DecodeRunLength(std::span<const std::uint8_t> stream, const TLayout& layout, bool fourBit,
                      const TPalette& palette, std::vector<std::uint8_t>& out,
                      const std::string& name) {
-  const auto truncated = [&name] { RaiseInvalid(name, "RLE データが途中で切れています"); };
+  const auto truncated = [&name] { RaiseInvalid(name, Tr("the RLE data is cut short")); };
   std::int64_t x = 0;
   std::int64_t y = 0; // counted from the bottom row
   const auto put = [&](std::int64_t column, std::uint32_t index) {
@@ -309,16 +311,16 @@ std::optional<TBmpHeaderInfo> ReadBmpHeaderInfo(std::span<const std::uint8_t> da
 
 TDecodedPicture DecodeBmp(std::span<const std::uint8_t> data, const std::string& name) {
   if (data.size() < 2 || data[0] != 'B' || data[1] != 'M')
-    RaiseInvalid(name, "先頭が \"BM\" ではありません");
+    RaiseInvalid(name, Tr("the file does not start with \"BM\""));
   const std::optional<TBmpHeaderInfo> read = ReadBmpHeaderInfo(data);
   if (!read)
-    RaiseInvalid(name, "ヘッダーが途中で切れています");
+    RaiseInvalid(name, Tr("the header is cut short"));
   const TBmpHeaderInfo& header = *read;
   if (header.Kind == TBmpHeaderKind::Unknown)
-    RaiseInvalid(name, "ヘッダーの大きさ " + std::to_string(header.Size) + " は不明です");
+    RaiseInvalid(name, TrFormat("unknown header size %1$s", header.Size));
   // A complete header of a known size holds every field its generation has.
   if (!header.Complete)
-    RaiseInvalid(name, "ヘッダーが途中で切れています");
+    RaiseInvalid(name, Tr("the header is cut short"));
   CheckCompression(header, name);
   const auto compression = static_cast<TCompression>(header.Compression);
   const bool runLength = compression == TCompression::Rle8 || compression == TCompression::Rle4;
@@ -333,11 +335,11 @@ TDecodedPicture DecodeBmp(std::span<const std::uint8_t> data, const std::string&
     if (header.Size == 40)
       headersEnd += compression == TCompression::AlphaBitFields ? 16 : 12;
     if (data.size() < headersEnd)
-      RaiseInvalid(name, "ヘッダーが途中で切れています");
+      RaiseInvalid(name, Tr("the header is cut short"));
     for (std::size_t i = 0; i < 3; ++i) {
       channels[i] = TChannel(ReadU32(data, kFileHeaderBytes + 40 + 4 * i));
       if (!channels[i].Contiguous())
-        RaiseInvalid(name, "色マスクのビットが連続していません");
+        RaiseInvalid(name, Tr("a colour mask's bits are not contiguous"));
     }
   } else if (header.BitCount == 16) {
     channels = {TChannel(0x7C00), TChannel(0x03E0), TChannel(0x001F)};
@@ -347,10 +349,10 @@ TDecodedPicture DecodeBmp(std::span<const std::uint8_t> data, const std::string&
 
   const std::uint32_t offset = ReadU32(data, 10);
   if (offset > data.size())
-    RaiseInvalid(name, "画素データの位置 " + std::to_string(offset) + " がファイルの外です");
+    RaiseInvalid(name, TrFormat("the pixel data offset %1$s lies outside the file", offset));
   if (offset < headersEnd)
     RaiseInvalid(name,
-                 "画素データの位置 " + std::to_string(offset) + " がヘッダーと重なっています");
+                 TrFormat("the pixel data offset %1$s overlaps the header", offset));
 
   // The palette fills the gap between the headers and the pixels, however many entries the
   // header declares; missing entries stay black.
@@ -383,7 +385,7 @@ TDecodedPicture DecodeBmp(std::span<const std::uint8_t> data, const std::string&
     const std::int64_t stride = (rowBits + 31) / 32 * 4;
     if (static_cast<std::int64_t>(pixelData.size()) <
         stride * (layout.Rows - 1) + (rowBits + 7) / 8)
-      RaiseInvalid(name, "画素データが途中で切れています");
+      RaiseInvalid(name, Tr("the pixel data is cut short"));
     picture.Pixels = AllocatePixels(layout, TBgr{});
     DecodeUncompressed(pixelData, layout, header.BitCount, stride, palette, channels,
                        picture.Pixels);

@@ -4,6 +4,8 @@
 #include <type_traits>
 #include <variant>
 
+#include "Translate.h"
+
 TScreen Screen;
 
 std::int32_t TScreen::Width() const {
@@ -84,7 +86,7 @@ TForm::TForm(TComponent&, const TFormLayout& layout, const TEventTable& events) 
           return b.Name == item.OnMouseDown;
         });
         if (found == events.end())
-          throw ENotSupported("イベント " + item.OnMouseDown + " がフォームにありません");
+          throw ENotSupported(TrFormat("the form has no event %1$s", item.OnMouseDown));
         box->OnMouseDown = found->Handler;
       }
       control = std::move(box);
@@ -176,7 +178,7 @@ void TForm::Show() {
 
 void TForm::Close() {
   if (!isMainForm_)
-    throw ENotSupported("メイン フォーム以外のフォームは閉じられません");
+    throw ENotSupported(Tr("only the main form can be closed"));
   PostQuitMessage();
 }
 

@@ -11,6 +11,7 @@
 #include "Errors.h"
 #include "Graphics.h"
 #include "Messages.h"
+#include "Translate.h"
 
 // Root of the layer's objects; event handlers receive their sender as one.
 class TObject {
@@ -172,7 +173,7 @@ public:
       if (control->Name() == name)
         if (auto* typed = dynamic_cast<T*>(control.get()))
           return typed;
-    throw ENotSupported("フォームに部品 " + name + " がありません");
+    throw ENotSupported(TrFormat("the form has no component %1$s", name));
   }
 
   // Shows the window (making the native window if needed).

@@ -9,6 +9,7 @@
 #include "ImageFiles.h"
 #include "InkMemo.h"
 #include "LineRaster.h"
+#include "Translate.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ std::int64_t RowBytes(TPixelFormat format, std::int32_t width) {
 void CheckPictureSize(std::int32_t width, std::int32_t height) {
   if (width < 0 || height < 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
       std::int64_t{width} * height > kMaxPicturePixels)
-    throw EInvalidGraphic("ビットマップの大きさが不正です (幅 " + std::to_string(width) +
-                          ", 高さ " + std::to_string(height) + ")");
+    throw EInvalidGraphic(
+        TrFormat("invalid bitmap size (width %1$s, height %2$s)", width, height));
 }
 
 std::uint8_t GreyOf(TColor color) {
@@ -77,7 +78,7 @@ std::vector<std::uint8_t> WhitePixels(TPixelFormat format, std::int32_t width,
 
 void RequireTrueColour(const TBitmap& bitmap, const char* operation) {
   if (bitmap.PixelFormat() != TPixelFormat::pf24bit)
-    throw ENotSupported(std::string(operation) + " は 24 ビットのビットマップにしか使えません");
+    throw ENotSupported(TrFormat("%1$s works on 24-bit bitmaps only", operation));
 }
 
 } // namespace
@@ -266,9 +267,9 @@ void TBitmap::TakePicture(std::int32_t width, std::int32_t height, TPixelFormat 
   CheckPictureSize(width, height);
   const std::int64_t expected = RowBytes(format, width) * height;
   if (static_cast<std::int64_t>(pixels.size()) != expected)
-    throw EInvalidGraphic("画素データの大きさが画像と合いません (幅 " + std::to_string(width) +
-                          ", 高さ " + std::to_string(height) + ", " +
-                          std::to_string(pixels.size()) + " バイト)");
+    throw EInvalidGraphic(TrFormat("the pixel data does not fit the picture (width %1$s, height "
+                                   "%2$s, %3$s bytes)",
+                                   width, height, pixels.size()));
   ReplaceStorage(width, height, format, std::move(pixels));
 }
 
@@ -362,8 +363,8 @@ void BitBlt(TCanvas& dest, std::int32_t destX, std::int32_t destY, std::int32_t 
   case TRasterOp::DestAndNotSrc:
     break;
   default:
-    throw ENotSupported("BitBlt のラスタ演算 " + std::to_string(static_cast<std::uint32_t>(rop)) +
-                        " には対応していません");
+    throw ENotSupported(TrFormat("BitBlt does not support the raster operation %1$s",
+                                 static_cast<std::uint32_t>(rop)));
   }
   TBitmap& to = dest.Target();
   const TBitmap& from = source.Target();

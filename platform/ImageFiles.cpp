@@ -12,34 +12,36 @@
 #include <system_error>
 
 #include "Errors.h"
+#include "Translate.h"
 
 namespace {
 
 std::string ReasonFor(int error) {
   switch (error) {
   case ENOENT:
-    return "ファイルが見つかりません";
+    return Tr("file not found");
   case EACCES:
   case EPERM:
-    return "アクセスが拒否されました";
+    return Tr("permission denied");
   case EISDIR:
-    return "ディレクトリです";
+    return Tr("it is a folder");
   default:
-    return "エラー番号 " + std::to_string(error);
+    return TrFormat("error number %1$s", error);
   }
 }
 
 // A relative path is looked up from the working folder, which a user who started the program
 // from somewhere else does not see; name it.
 [[noreturn]] void RaiseCannotOpen(const std::string& path, const std::string& reason) {
-  std::string where;
   if (!path.empty() && path.front() != '/') {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::current_path(error);
     if (!error)
-      where = " (作業フォルダ " + folder.string() + " から探しました)";
+      throw EFOpenError(TrFormat("cannot open the file %1$s: %2$s (looked for it from the "
+                                 "working folder %3$s)",
+                                 path, reason, folder.string()));
   }
-  throw EFOpenError("ファイル " + path + " を開けません: " + reason + where);
+  throw EFOpenError(TrFormat("cannot open the file %1$s: %2$s", path, reason));
 }
 
 class TFileDescriptor {
@@ -61,9 +63,9 @@ bool IsPictureTooLarge(std::int64_t width, std::int64_t height) {
 }
 
 std::string TooLargeReason(std::int64_t width, std::int64_t height) {
-  return "画像が大きすぎます (" + std::to_string(width) + " x " + std::to_string(height) +
-         "、上限は一辺 " + std::to_string(kMaxPictureSide) + "、全体で " +
-         std::to_string(kMaxPicturePixels) + " 画素)";
+  return TrFormat("the picture is too large (%1$s x %2$s; at most %3$s per side and %4$s "
+                  "pixels in all)",
+                  width, height, kMaxPictureSide, kMaxPicturePixels);
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
@@ -77,11 +79,11 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   if (::fstat(file.Get(), &info) != 0)
     RaiseCannotOpen(path, ReasonFor(errno));
   if (S_ISDIR(info.st_mode))
-    RaiseCannotOpen(path, "ディレクトリです");
+    RaiseCannotOpen(path, Tr("it is a folder"));
   if (!S_ISREG(info.st_mode))
-    RaiseCannotOpen(path, "通常のファイルではありません");
+    RaiseCannotOpen(path, Tr("it is not a regular file"));
   if (info.st_size > kMaxImageFileBytes)
-    RaiseCannotOpen(path, "ファイルが大きすぎます");
+    RaiseCannotOpen(path, Tr("the file is too large"));
 
   // One spare byte shows whether the file grew since fstat; reading goes on to its real end,
   // but never past the limit.
@@ -91,7 +93,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   for (;;) {
     if (filled == bytes.size()) {
       if (bytes.size() > kLimit)
-        RaiseCannotOpen(path, "ファイルが大きすぎます");
+        RaiseCannotOpen(path, Tr("the file is too large"));
       bytes.resize(std::min(bytes.size() * 2, kLimit + 1));
     }
     const ssize_t got = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);

@@ -19,6 +19,7 @@
 
 #include "Errors.h"
 #include "ImageFiles.h"
+#include "Translate.h"
 
 namespace {
 
@@ -173,40 +174,41 @@ std::string Describe(TJpegFailure failure, const TJpegErrorManager& manager) {
   case TJpegFailure::None:
     break;
   case TJpegFailure::TooManyScans:
-    return "JPEG のスキャンが多すぎます (上限 " + std::to_string(kMaxScans) + ")";
+    return TrFormat("the JPEG has too many scans (at most %1$s)", kMaxScans);
   case TJpegFailure::OutputLayout:
-    return "JPEG を指定どおりの形式に展開できません";
+    return Tr("the JPEG cannot be decoded into the requested layout");
   case TJpegFailure::Warning:
     if (manager.Code == JWRN_JPEG_EOF)
-      return "JPEG ファイルが途中で切れています";
-    return "JPEG データが壊れています" + detail;
+      return Tr("the JPEG file is cut short");
+    return Tr("the JPEG data is damaged") + detail;
   case TJpegFailure::Library:
     switch (manager.Code) {
     case JERR_INPUT_EMPTY:
-      return "ファイルが空です";
+      return Tr("the file is empty");
     case JERR_NO_SOI:
-      return "JPEG ファイルではありません (先頭が FF D8 ではありません)";
+      return Tr("not a JPEG file (it does not start with FF D8)");
     case JERR_BAD_PRECISION:
-      return "サンプル精度 " + std::to_string(manager.Parameter) +
-             " ビットの JPEG には対応していません (対応は 8 ビットのみ)";
+      return TrFormat("JPEG files with %1$s-bit samples are not supported (only 8-bit ones are)",
+                      manager.Parameter);
     case JERR_EMPTY_IMAGE:
       // libjpeg says this for a zero width, height or component count alike.
       if (manager.Components <= 0)
-        return "JPEG に色成分が一つもありません";
-      return "JPEG の幅か高さが 0 です (高さを後から示す DNL には対応していません)";
+        return Tr("the JPEG has no colour components");
+      return Tr("the JPEG's width or height is 0 (a height given later by DNL is not supported)");
     case JERR_COMPONENT_COUNT:
-      return "色成分 " + std::to_string(manager.Parameter) + " 個の JPEG には対応していません";
+      return TrFormat("JPEG files with %1$s colour components are not supported",
+                      manager.Parameter);
     case JERR_CONVERSION_NOTIMPL:
       // Two components, say: libjpeg knows no colour space for them.
-      return "この色空間の JPEG には対応していません (色成分 " +
-             std::to_string(manager.Components) + " 個)";
+      return TrFormat("JPEG files in this colour space are not supported (%1$s colour components)",
+                      manager.Components);
     case JERR_IMAGE_TOO_BIG:
       // Beyond libjpeg's own limit, which lies above ours.
       return TooLargeReason(manager.Width, manager.Height);
     case JERR_SOF_UNSUPPORTED:
-      return "対応していない種類の JPEG です (可逆圧縮や階層型など)" + detail;
+      return Tr("this kind of JPEG is not supported (lossless, hierarchical or the like)") + detail;
     default:
-      return "JPEG データが壊れています" + detail;
+      return Tr("the JPEG data is damaged") + detail;
     }
   }
   return {};
@@ -241,7 +243,7 @@ TDecodedPicture DecodeJpeg(std::span<const std::uint8_t> data, const std::string
     break;
   case JCS_CMYK:
   case JCS_YCCK:
-    throw EJPEG(name + ": この色空間の JPEG には対応していません (CMYK)");
+    throw EJPEG(name + ": " + Tr("JPEG files in this colour space are not supported (CMYK)"));
   default:
     // libjpeg-turbo writes blue, green, red itself; other colour spaces fail in start_decompress.
     info.out_color_space = JCS_EXT_BGR;

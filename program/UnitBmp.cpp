@@ -9,6 +9,7 @@
 
 #include "Errors.h"
 #include "RandomNumbers.h"
+#include "Translate.h"
 
 const std::string SpriteFile = "dat/fiwa.bmp";
 
@@ -26,9 +27,9 @@ constexpr std::int32_t kContinueThreshold = 10;
 
 void CheckSpriteSize(const TBitmap& sprite, const std::string& name) {
   if (sprite.Width() < kScanWidth || sprite.Height() < kScanHeight)
-    throw EInvalidGraphic(name + ": スプライトが小さすぎます (幅 " +
-                          std::to_string(sprite.Width()) + ", 高さ " +
-                          std::to_string(sprite.Height()) + "; 幅 100, 高さ 200 以上が必要です)");
+    throw EInvalidGraphic(TrFormat("%1$s: the sprite is too small (width %2$s, height %3$s; it "
+                                   "needs a width of at least %4$s and a height of at least %5$s)",
+                                   name, sprite.Width(), sprite.Height(), kScanWidth, kScanHeight));
 }
 
 void SceneSetup() {

@@ -53,7 +53,7 @@ TEST(BitmapTest, InvalidSizesRaiseAndLeaveThePictureAlone) {
       bitmap.SetHeight(c.height);
       ADD_FAILURE() << c.width << "x" << c.height << " accepted";
     } catch (const EInvalidGraphic& e) {
-      EXPECT_NE(std::string(e.what()).find("幅"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("width"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(bitmap.Width() == 4 || bitmap.Height() == 4);
     if (bitmap.Width() == 4 && bitmap.Height() == 4) {

@@ -19,6 +19,7 @@
 #include "BmpWriter.h"
 #include "Errors.h"
 #include "ImageFiles.h"
+#include "Language.h"
 
 namespace {
 
@@ -374,80 +375,81 @@ constexpr std::size_t kCompressionField = 30;
 
 std::vector<TMalformedCase> MalformedCases() {
   return {
-      {"not BM", [] { return WithU32(Base(), 0, 0x0000'4D58); }, "(先頭が \"BM\" ではありません)"},
-      {"empty", [] { return TBytes{}; }, "(先頭が \"BM\" ではありません)"},
-      {"file header only", [] { return Cut(Base(), 16); }, "(ヘッダーが途中で切れています)"},
-      {"info header cut", [] { return Cut(Base(), 14 + 30); }, "(ヘッダーが途中で切れています)"},
+      {"not BM", [] { return WithU32(Base(), 0, 0x0000'4D58); }, "(the file does not start with \"BM\")"},
+      {"empty", [] { return TBytes{}; }, "(the file does not start with \"BM\")"},
+      {"file header only", [] { return Cut(Base(), 16); }, "(the header is cut short)"},
+      {"info header cut", [] { return Cut(Base(), 14 + 30); }, "(the header is cut short)"},
       {"bit-field masks cut",
        [] { return Cut(BmpBytes(Masked(40, 16, 3, kMasks565)), 14 + 40 + 8); },
-       "(ヘッダーが途中で切れています)"},
+       "(the header is cut short)"},
       {"unknown header size", [] { return WithU32(Base(), kHeaderSizeField, 20); },
-       "(ヘッダーの大きさ 20 は不明です)"},
+       "(unknown header size 20)"},
       {"embedded JPEG", [] { return WithU32(Base(), kCompressionField, 4); },
-       "JPEG/PNG を埋め込んだ BMP には対応していません"},
+       "BMP files with an embedded JPEG or PNG are not supported"},
       {"embedded PNG", [] { return WithU32(Base(), kCompressionField, 5); },
-       "JPEG/PNG を埋め込んだ BMP には対応していません"},
+       "BMP files with an embedded JPEG or PNG are not supported"},
       {"OS/2 Huffman", [] { return WithU32(BmpBytes(Indexed(64, 1)), kCompressionField, 3); },
-       "OS/2 の圧縮形式 3"},
+       "BMP files with the OS/2 compression 3"},
       {"unknown compression", [] { return WithU32(Base(), kCompressionField, 7); },
-       "(圧縮形式 7 は不明です)"},
+       "(unknown compression 7)"},
       {"RLE8 at 24 bits", [] { return WithU32(Base(), kCompressionField, 1); },
-       "(ビット数 24 と圧縮形式 1 の組み合わせは無効です)"},
+       "(24 bits per pixel cannot go with compression 1)"},
       {"bit fields at 8 bits",
        [] { return WithU32(BmpBytes(Indexed(40, 8)), kCompressionField, 3); },
-       "(ビット数 8 と圧縮形式 3 の組み合わせは無効です)"},
+       "(8 bits per pixel cannot go with compression 3)"},
       {"bit count 7",
        [] {
          TBytes b = Base();
          b[kBitCountField] = 7;
          return b;
        },
-       "(ビット数 7 と圧縮形式 0 の組み合わせは無効です)"},
-      {"zero width", [] { return WithU32(Base(), kWidthField, 0); }, "(幅 0 は無効です)"},
+       "(7 bits per pixel cannot go with compression 0)"},
+      {"zero width", [] { return WithU32(Base(), kWidthField, 0); }, "(invalid width 0)"},
       {"negative width", [] { return WithU32(Base(), kWidthField, 0xFFFF'FFFB); },
-       "(幅 -5 は無効です)"},
-      {"zero height", [] { return WithU32(Base(), kHeightField, 0); }, "(高さ 0 は無効です)"},
+       "(invalid width -5)"},
+      {"zero height", [] { return WithU32(Base(), kHeightField, 0); }, "(invalid height 0)"},
       {"INT_MIN height", [] { return WithU32(Base(), kHeightField, 0x8000'0000); },
-       "(高さ -2147483648 は無効です)"},
+       "(invalid height -2147483648)"},
       {"too wide", [] { return WithU32(Base(), kWidthField, kMaxPictureSide + 1); },
-       "(画像が大きすぎます (32769 x 3、上限は一辺 32768、全体で 16777216 画素))"},
+       "(the picture is too large (32769 x 3; at most 32768 per side and 16777216 pixels in all))"},
       {"too tall top-down",
        [] { return WithU32(Base(), kHeightField, static_cast<std::uint32_t>(-32769)); },
-       "(画像が大きすぎます (5 x 32769、上限は一辺 32768、全体で 16777216 画素))"},
+       "(the picture is too large (5 x 32769; at most 32768 per side and 16777216 pixels in all))"},
       {"too many pixels",
        [] { return WithU32(WithU32(Base(), kWidthField, 32768), kHeightField, 32768); },
-       "(画像が大きすぎます (32768 x 32768、上限は一辺 32768、全体で 16777216 画素))"},
+       "(the picture is too large (32768 x 32768; at most 32768 per side and 16777216 pixels in "
+       "all))"},
       {"pixel offset past the end", [] { return WithU32(Base(), kOffsetField, 200); },
-       "(画素データの位置 200 がファイルの外です)"},
+       "(the pixel data offset 200 lies outside the file)"},
       {"pixel offset inside the header", [] { return WithU32(Base(), kOffsetField, 30); },
-       "(画素データの位置 30 がヘッダーと重なっています)"},
+       "(the pixel data offset 30 overlaps the header)"},
       {"last row short of its pixels", [] { return Cut(Base(), Base().size() - 2); },
-       "(画素データが途中で切れています)"},
+       "(the pixel data is cut short)"},
       {"height beyond the data", [] { return WithU32(Base(), kHeightField, 4); },
-       "(画素データが途中で切れています)"},
+       "(the pixel data is cut short)"},
       {"non-contiguous mask",
        [] {
          return BmpBytes(Masked(40, 32, 3, {0xFF00FF, 0x00FF00, 0, 0}));
        },
-       "(色マスクのビットが連続していません)"},
+       "(a colour mask's bits are not contiguous)"},
       {"RLE top-down", [] { return WithU32(BmpBytes(Rle8()), kHeightField, 0xFFFF'FFFD); },
-       "(RLE 圧縮の画像はトップダウンにできません)"},
+       "(an RLE-compressed picture cannot be stored top-down)"},
       {"RLE without end of bitmap",
        [] {
          return WithRle8Stream({3, 1, 0, 0});
        },
-       "(RLE データが途中で切れています)"},
+       "(the RLE data is cut short)"},
       {"RLE delta cut",
        [] {
          return WithRle8Stream({3, 1, 0, 2, 1});
        },
-       "(RLE データが途中で切れています)"},
+       "(the RLE data is cut short)"},
       {"RLE literal group cut",
        [] {
          return WithRle8Stream({0, 5, 1, 2, 3});
        },
-       "(RLE データが途中で切れています)"},
-      {"RLE empty stream", [] { return WithRle8Stream({}); }, "(RLE データが途中で切れています)"},
+       "(the RLE data is cut short)"},
+      {"RLE empty stream", [] { return WithRle8Stream({}); }, "(the RLE data is cut short)"},
   };
 }
 
@@ -461,6 +463,27 @@ TEST(DecodeBmp, RejectsMalformedFilesNamingFileAndFault) {
       const std::string message = e.what();
       EXPECT_EQ(message.rfind("dat/fiwa.bmp: ", 0), 0u) << message;
       EXPECT_NE(message.find(c.Phrase), std::string::npos) << message;
+    }
+  }
+}
+
+// The reader's refusal, with the translated reason inside the translated frame.
+TEST(DecodeBmp, RefusalSpeaksTheLocalesLanguage) {
+  const struct {
+    TLanguage Language;
+    const char* Message;
+  } cases[] = {
+      {TLanguage::English, "dat/fiwa.bmp: the bitmap image is not valid (invalid width 0)"},
+      {TLanguage::Japanese, "dat/fiwa.bmp: ビットマップ イメージは有効ではありません (幅 0 は無効です)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(LanguageName(c.Language));
+    const TLanguageScope language(c.Language);
+    try {
+      DecodeBmp(WithU32(Base(), kWidthField, 0), "dat/fiwa.bmp");
+      ADD_FAILURE() << "accepted";
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_STREQ(e.what(), c.Message);
     }
   }
 }
@@ -547,23 +570,51 @@ TEST_F(ReadWholeFileTest, RefusesWhatCannotBeReadNamingFileAndReason) {
                                static_cast<std::uintmax_t>(kMaxImageFileBytes) + 1);
 
   const std::pair<std::string, std::string> cases[] = {
-      {PathOf("missing.bmp"), "ファイルが見つかりません"},
-      {PathOf("folder"), "ディレクトリです"},
-      {PathOf("pipe"), "通常のファイルではありません"},
-      {PathOf("big.bmp"), "ファイルが大きすぎます"},
-      {PathOf("big.bmp/inner"), "エラー番号 " + std::to_string(ENOTDIR)},
+      {PathOf("missing.bmp"), "file not found"},
+      {PathOf("folder"), "it is a folder"},
+      {PathOf("pipe"), "it is not a regular file"},
+      {PathOf("big.bmp"), "the file is too large"},
+      {PathOf("big.bmp/inner"), "error number " + std::to_string(ENOTDIR)},
   };
   for (const auto& [path, reason] : cases)
-    EXPECT_EQ(OpenErrorOf(path), "ファイル " + path + " を開けません: " + reason);
+    EXPECT_EQ(OpenErrorOf(path), "cannot open the file " + path + ": " + reason);
+}
+
+// The refusal in both languages, whole: the catalogue puts the file and the reason in place.
+TEST_F(ReadWholeFileTest, RefusalSpeaksTheLocalesLanguage) {
+  const struct {
+    TLanguage Language;
+    std::string Missing;
+    std::string Folder;
+  } cases[] = {
+      {TLanguage::English, "cannot open the file " + PathOf("missing.bmp") + ": file not found",
+       "cannot open the file " + PathOf("") + ": it is a folder"},
+      {TLanguage::Japanese, "ファイル " + PathOf("missing.bmp") + " を開けません: ファイルが見つかりません",
+       "ファイル " + PathOf("") + " を開けません: ディレクトリです"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(LanguageName(c.Language));
+    const TLanguageScope language(c.Language);
+    EXPECT_EQ(OpenErrorOf(PathOf("missing.bmp")), c.Missing);
+    EXPECT_EQ(OpenErrorOf(PathOf("")), c.Folder);
+  }
 }
 
 TEST_F(ReadWholeFileTest, RelativePathNamesTheWorkingFolderItWasLookedUpFrom) {
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(dir_);
   const std::string message = OpenErrorOf("dat/fiwa.bmp");
+  std::string japanese;
+  {
+    const TLanguageScope language(TLanguage::Japanese);
+    japanese = OpenErrorOf("dat/fiwa.bmp");
+  }
   std::filesystem::current_path(previous);
-  EXPECT_EQ(message, "ファイル dat/fiwa.bmp を開けません: ファイルが見つかりません (作業フォルダ " +
-                         std::filesystem::canonical(dir_).string() + " から探しました)");
+  const std::string folder = std::filesystem::canonical(dir_).string();
+  EXPECT_EQ(message, "cannot open the file dat/fiwa.bmp: file not found (looked for it from the "
+                     "working folder " + folder + ")");
+  EXPECT_EQ(japanese, "ファイル dat/fiwa.bmp を開けません: ファイルが見つかりません (作業フォルダ " +
+                          folder + " から探しました)");
 }
 
 TEST_F(ReadWholeFileTest, RefusesUnreadableFile) {
@@ -575,7 +626,7 @@ TEST_F(ReadWholeFileTest, RefusesUnreadableFile) {
     out << "BM";
   }
   std::filesystem::permissions(path, std::filesystem::perms::none);
-  EXPECT_EQ(OpenErrorOf(path), "ファイル " + path + " を開けません: アクセスが拒否されました");
+  EXPECT_EQ(OpenErrorOf(path), "cannot open the file " + path + ": permission denied");
 }
 
 } // namespace

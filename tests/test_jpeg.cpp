@@ -28,6 +28,7 @@
 
 #include "Errors.h"
 #include "ImageFiles.h"
+#include "Language.h"
 
 namespace {
 
@@ -144,27 +145,57 @@ TEST_P(JpegBadFile, RaisesEjpegNamingTheFileAndTheFaultWithNoOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Variants, JpegBadFile,
     testing::Values(
-        TBadCase{"truncated.jpg", "JPEG ファイルが途中で切れています"},
+        TBadCase{"truncated.jpg", "the JPEG file is cut short"},
         TBadCase{"corrupt.jpg",
-                 "JPEG データが壊れています (libjpeg: Corrupt JPEG data: bad Huffman code)"},
+                 "the JPEG data is damaged (libjpeg: Corrupt JPEG data: bad Huffman code)"},
         TBadCase{"trailing_bytes.jpg",
-                 "JPEG データが壊れています (libjpeg: Corrupt JPEG data: 12 extraneous bytes"},
-        TBadCase{"scans101.jpg", "JPEG のスキャンが多すぎます (上限 100)"},
-        TBadCase{"side_65000.jpg", "画像が大きすぎます (65000 x 65000、上限は一辺 32768"},
-        TBadCase{"side_40000x16.jpg", "画像が大きすぎます (40000 x 16、"},
-        TBadCase{"pixels_9000x9000.jpg", "画像が大きすぎます (9000 x 9000、"},
-        TBadCase{"cmyk.jpg", "この色空間の JPEG には対応していません (CMYK)"},
-        TBadCase{"not_jpeg.jpg", "JPEG ファイルではありません"},
-        TBadCase{"empty.jpg", "ファイルが空です"},
+                 "the JPEG data is damaged (libjpeg: Corrupt JPEG data: 12 extraneous bytes"},
+        TBadCase{"scans101.jpg", "the JPEG has too many scans (at most 100)"},
+        TBadCase{"side_65000.jpg", "the picture is too large (65000 x 65000; at most 32768 per side"},
+        TBadCase{"side_40000x16.jpg", "the picture is too large (40000 x 16;"},
+        TBadCase{"pixels_9000x9000.jpg", "the picture is too large (9000 x 9000;"},
+        TBadCase{"cmyk.jpg", "JPEG files in this colour space are not supported (CMYK)"},
+        TBadCase{"not_jpeg.jpg", "not a JPEG file"},
+        TBadCase{"empty.jpg", "the file is empty"},
         TBadCase{"precision12.jpg",
-                 "サンプル精度 12 ビットの JPEG には対応していません (対応は 8 ビットのみ)"},
-        TBadCase{"no_components.jpg", "JPEG に色成分が一つもありません"},
-        TBadCase{"zero_height.jpg", "JPEG の幅か高さが 0 です"},
-        TBadCase{"side_65535.jpg", "画像が大きすぎます (65535 x 16、上限は一辺 32768"},
-        TBadCase{"lossless.jpg", "対応していない種類の JPEG です (可逆圧縮や階層型など)"},
-        TBadCase{"two_components.jpg", "この色空間の JPEG には対応していません (色成分 2 個)"},
-        TBadCase{"eleven_components.jpg", "色成分 11 個の JPEG には対応していません"}),
+                 "JPEG files with 12-bit samples are not supported (only 8-bit ones are)"},
+        TBadCase{"no_components.jpg", "the JPEG has no colour components"},
+        TBadCase{"zero_height.jpg", "the JPEG's width or height is 0"},
+        TBadCase{"side_65535.jpg", "the picture is too large (65535 x 16; at most 32768 per side"},
+        TBadCase{"lossless.jpg", "this kind of JPEG is not supported (lossless, hierarchical or the like)"},
+        TBadCase{"two_components.jpg", "JPEG files in this colour space are not supported (2 colour components)"},
+        TBadCase{"eleven_components.jpg", "JPEG files with 11 colour components are not supported"}),
     CaseName<TBadCase>);
+
+// A broken JPEG told in the locale's language; libjpeg's own detail stays English in both.
+TEST(JpegBadFileLanguage, SpeaksTheLocalesLanguage) {
+  const struct {
+    TLanguage Language;
+    const char* File;
+    const char* Message;
+  } cases[] = {
+      {TLanguage::English, "truncated.jpg", "x.jpg: the JPEG file is cut short"},
+      {TLanguage::Japanese, "truncated.jpg", "x.jpg: JPEG ファイルが途中で切れています"},
+      {TLanguage::English, "corrupt.jpg",
+       "x.jpg: the JPEG data is damaged (libjpeg: Corrupt JPEG data: bad Huffman code)"},
+      {TLanguage::Japanese, "corrupt.jpg",
+       "x.jpg: JPEG データが壊れています (libjpeg: Corrupt JPEG data: bad Huffman code)"},
+      {TLanguage::English, "two_components.jpg",
+       "x.jpg: JPEG files in this colour space are not supported (2 colour components)"},
+      {TLanguage::Japanese, "two_components.jpg",
+       "x.jpg: この色空間の JPEG には対応していません (色成分 2 個)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(LanguageName(c.Language)) + " " + c.File);
+    const TLanguageScope language(c.Language);
+    try {
+      DecodeJpeg(Fixture(c.File), "x.jpg");
+      ADD_FAILURE() << "no error";
+    } catch (const EJPEG& e) {
+      EXPECT_STREQ(e.what(), c.Message);
+    }
+  }
+}
 
 // Every proper prefix of a good file must fail cleanly: not crash, print, read past the span
 // (the sanitizer build checks that) or pass for a picture. The baseline files are read in one go

@@ -5,10 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <vector>
 
 #include "Application.h"
+#include "CommandLine.h"
 #include "FakeMidi.h"
 #include "HeadlessBackend.h"
+#include "Language.h"
 #include "ProgramBody.h"
 #include "ProgramState.h"
 #include "ScriptedRandom.h"
@@ -240,13 +244,22 @@ TEST_F(ProgramTest, FailedSceneSetUpShowsTheErrorAndFreesWhatExistsInOrder) {
     const char* what;
     std::function<void()> make;
     const char* phrase;
+    TLanguage language = TLanguage::English;
   } cases[] = {
-      {"missing", [] {}, "ファイル dat/fiwa.bmp を開けません"},
+      {"missing", [] {}, "cannot open the file dat/fiwa.bmp: file not found"},
+      {"missing, in Japanese", [] {}, "ファイル dat/fiwa.bmp を開けません: ファイルが見つかりません",
+       TLanguage::Japanese},
       {"too narrow",
        [] {
          WriteBmp("dat/fiwa.bmp", SpritePicture{99, 200, RGBColor(0, 255, 0), {}});
        },
-       "幅 99, 高さ 200"},
+       "width 99, height 200"},
+      {"too narrow, in Japanese",
+       [] {
+         WriteBmp("dat/fiwa.bmp", SpritePicture{99, 200, RGBColor(0, 255, 0), {}});
+       },
+       "スプライトが小さすぎます (幅 99, 高さ 200; 幅 100, 高さ 200 以上が必要です)",
+       TLanguage::Japanese},
       {"not a bitmap",
        [] {
          std::filesystem::create_directories("dat");
@@ -256,6 +269,8 @@ TEST_F(ProgramTest, FailedSceneSetUpShowsTheErrorAndFreesWhatExistsInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // The caption is the program's title, the same in every language.
+    const TLanguageScope language(c.language);
     std::filesystem::remove_all("dat");
     c.make();
     MidiCalls.clear();
@@ -280,6 +295,47 @@ TEST_F(ProgramTest, FailedSceneSetUpShowsTheErrorAndFreesWhatExistsInOrder) {
     EXPECT_FALSE(MidiExists);
     EXPECT_TRUE(Tasks.empty());
     EXPECT_EQ(FormMain, nullptr);
+  }
+}
+
+// The command line is answered before any window or backend exists: without arguments the toy
+// starts; --help and --version answer on standard output; anything else is a usage error.
+TEST(CommandLine, AnswersHelpVersionAndMisuseInTheLocalesLanguage) {
+  const struct {
+    const char* what;
+    std::vector<const char*> args;
+    TLanguage language;
+    std::optional<int> exitCode;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"no arguments", {}, TLanguage::English, std::nullopt, "", ""},
+      {"--help", {"--help"}, TLanguage::English, 0, "Usage: porumina [--help | --version]\n", ""},
+      {"--help in Japanese", {"--help"}, TLanguage::Japanese, 0,
+       "使い方: porumina [--help | --version]\n", ""},
+      {"--version", {"--version"}, TLanguage::English, 0, "porumina " PORUMINA_VERSION "\n", ""},
+      {"--version in Japanese", {"--version"}, TLanguage::Japanese, 0,
+       "porumina " PORUMINA_VERSION "\n", ""},
+      {"unknown option", {"--fullscreen"}, TLanguage::English, 2, "",
+       "porumina: unknown argument: --fullscreen\nUsage: porumina [--help | --version]\n"},
+      {"unknown option in Japanese", {"-x"}, TLanguage::Japanese, 2, "",
+       "porumina: 不明な引数です: -x\n使い方: porumina [--help | --version]\n"},
+      {"a file", {"dat/fiwa.bmp"}, TLanguage::English, 2, "",
+       "porumina: unknown argument: dat/fiwa.bmp\n"},
+      {"--help with more", {"--help", "extra"}, TLanguage::English, 2, "",
+       "porumina: unknown argument: extra\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TLanguageScope language(c.language);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(AnswerCommandLine(c.args, out, err), c.exitCode);
+    // Whole texts where they are short; the help's first line, which names the options.
+    EXPECT_EQ(out.str().substr(0, std::string(c.out).size()), c.out);
+    EXPECT_EQ(out.str().empty(), std::string(c.out).empty());
+    EXPECT_EQ(err.str().substr(0, std::string(c.err).size()), c.err);
+    EXPECT_EQ(err.str().empty(), std::string(c.err).empty());
   }
 }
 

@@ -172,37 +172,37 @@ TEST_F(BadSpriteStartTest, EveryBrokenSpriteEndsStartUpWithOneErrorBoxNamingFile
   } cases[] = {
       // A start from the wrong folder: the message says which folder was looked in.
       {"missing", [] { fs::create_directories("dat"); },
-       "を開けません: ファイルが見つかりません (作業フォルダ "},
+       ": file not found (looked for it from the working folder "},
       {"a directory", [sprite] { fs::create_directories(sprite); },
-       "を開けません: ディレクトリです"},
+       ": it is a folder"},
       {"unreadable",
        [sprite, valid] {
          WriteFileBytes(sprite, valid);
          fs::permissions(sprite, fs::perms::none);
        },
-       "を開けません: アクセスが拒否されました", true},
-      {"empty", write({}), "先頭が \"BM\" ではありません"},
+       ": permission denied", true},
+      {"empty", write({}), "the file does not start with \"BM\""},
       {"not a BMP", write({'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}),
-       "先頭が \"BM\" ではありません"},
-      {"a JPEG named .bmp", write(jpeg), "先頭が \"BM\" ではありません"},
+       "the file does not start with \"BM\""},
+      {"a JPEG named .bmp", write(jpeg), "the file does not start with \"BM\""},
       {"file header cut short", write({valid.begin(), valid.begin() + 12}),
-       "ヘッダーが途中で切れています"},
+       "the header is cut short"},
       {"info header cut short", write({valid.begin(), valid.begin() + 40}),
-       "ヘッダーが途中で切れています"},
+       "the header is cut short"},
       {"pixel data cut short", write({valid.begin(), valid.begin() + 54 + 300 * 100}),
-       "画素データが途中で切れています"},
+       "the pixel data is cut short"},
       {"2^31 x 2^31 pixels", write(headerClaiming(0x80000000u, 0x80000000u)),
-       "幅 -2147483648 は無効です"},
+       "invalid width -2147483648"},
       {"2^31-1 x 2^31-1 pixels", write(headerClaiming(0x7FFFFFFFu, 0x7FFFFFFFu)),
-       "画像が大きすぎます (2147483647 x 2147483647、"},
-      {"99 x 200", sized(99, 200), "スプライトが小さすぎます (幅 99, 高さ 200;"},
-      {"100 x 199", sized(100, 199), "スプライトが小さすぎます (幅 100, 高さ 199;"},
-      {"1 x 1", sized(1, 1), "スプライトが小さすぎます (幅 1, 高さ 1;"},
+       "the picture is too large (2147483647 x 2147483647;"},
+      {"99 x 200", sized(99, 200), "the sprite is too small (width 99, height 200;"},
+      {"100 x 199", sized(100, 199), "the sprite is too small (width 100, height 199;"},
+      {"1 x 1", sized(1, 1), "the sprite is too small (width 1, height 1;"},
       // A run, then a literal group of 200 bytes of which only 3 are in the file.
       {"RLE stream past the end", write(Rle8SpriteBytes({100, 0, 0, 200, 1, 1, 1})),
-       "RLE データが途中で切れています"},
+       "the RLE data is cut short"},
       {"RLE stream without its end mark", write(Rle8SpriteBytes({100, 0, 0, 0, 100, 1})),
-       "RLE データが途中で切れています"},
+       "the RLE data is cut short"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -96,8 +96,8 @@ TEST_F(SceneTest, SpriteSmallerThanTheScanAreaIsRefusedNamingFileAndSizes) {
     } catch (const EInvalidGraphic& error) {
       const std::string text = error.what();
       EXPECT_NE(text.find("dat/fiwa.bmp"), std::string::npos) << text;
-      EXPECT_NE(text.find("幅 " + std::to_string(width)), std::string::npos) << text;
-      EXPECT_NE(text.find("高さ " + std::to_string(height)), std::string::npos) << text;
+      EXPECT_NE(text.find("width " + std::to_string(width)), std::string::npos) << text;
+      EXPECT_NE(text.find("height " + std::to_string(height)), std::string::npos) << text;
     }
     EXPECT_TRUE(Roots.empty());
   }

@@ -5,7 +5,8 @@
 #   tools/deps.sh run|test [--always]
 #
 # run:  what the toy needs to build and start: a compiler, CMake, FLTK, libjpeg-turbo,
-#       fontconfig and a Japanese font. Nothing else, so a player's first start is quick.
+#       fontconfig, a Japanese font and gettext (msgfmt compiles the message catalogues).
+#       Nothing else, so a player's first start is quick.
 # test: all of that plus what the test suite, the package check, the fuzzers, the benchmarks and
 #       the tools need. (The benchmark plot also wants gnuplot-nox; nothing tested needs it.)
 # --always: run apt-get update and install even when nothing is missing.
@@ -18,7 +19,7 @@ set -euo pipefail
 
 RUN_PACKAGES=(
   g++ cmake make pkg-config
-  libfltk1.3-dev libjpeg-dev libfontconfig-dev fonts-ipafont-gothic
+  libfltk1.3-dev libjpeg-dev libfontconfig-dev fonts-ipafont-gothic gettext
 )
 TEST_PACKAGES=(
   "${RUN_PACKAGES[@]}"
@@ -37,6 +38,9 @@ TEST_PACKAGES=(
   desktop-file-utils appstream dpkg-dev file lintian devscripts
   # the icon check reads the committed icons with Python
   python3
+  # the locale definitions the tests build their ja_JP.UTF-8 locale from (localedef), so the
+  # tests run in Japanese without changing the system's locales
+  locales
 )
 
 case "${1:-}" in

@@ -128,6 +128,21 @@ for size in 16 32 48 64 128 256; do
     fail "the ${size}x${size} icon was not installed"
 done
 
+echo "=== The installed toy's command line, in English and in Japanese ==="
+# No display needed. The Japanese locale is built here from the locales package, so the system's
+# locale configuration stays as it is; the catalogue is the installed one.
+[[ -f /usr/share/locale/ja/LC_MESSAGES/porumina.mo ]] || fail "the Japanese catalogue was not installed"
+[[ -f /usr/share/man/ja/man6/porumina.6.gz ]] || fail "the Japanese manual page was not installed"
+mkdir "$work/locales"
+localedef --no-archive -i ja_JP -f UTF-8 "$work/locales/ja_JP.UTF-8" ||
+  fail "cannot build the ja_JP.UTF-8 locale (tools/deps.sh test installs locales)"
+version=$(env -u DISPLAY /usr/games/porumina --version) || fail "--version failed"
+[[ $version =~ ^porumina\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version says '$version'"
+env -u DISPLAY LC_ALL=C.UTF-8 LANGUAGE= /usr/games/porumina --help | grep -qF -- '--version  show the version and exit' ||
+  fail "--help is not English under C.UTF-8"
+env -u DISPLAY LOCPATH="$work/locales" LC_ALL= LANGUAGE= LANG=ja_JP.UTF-8 /usr/games/porumina --help |
+  grep -qF -- '--version  バージョンを表示して終了します' || fail "--help is not Japanese under ja_JP.UTF-8"
+
 echo "=== Starting the installed toy from another directory ==="
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!

@@ -16,6 +16,7 @@
 #include "FltkMessageBox.h"
 #include "FltkWindow.h"
 #include "FontSetup.h"
+#include "Translate.h"
 
 namespace {
 
@@ -89,8 +90,10 @@ std::unique_ptr<TBackend> CreateFltkBackend() {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
       const char* name = std::getenv("DISPLAY");
-      throw EPlatformError(std::string("ディスプレイに接続できません (DISPLAY=") +
-                           (name != nullptr && *name != '\0' ? name : "未設定") + ")");
+      throw EPlatformError(name != nullptr && *name != '\0'
+                               ? TrFormat("cannot connect to the display (DISPLAY=%1$s)", name)
+                               : std::string(Tr("cannot connect to the display (DISPLAY is not "
+                                                "set)")));
     }
     fl_open_display(display);
     InstallJapaneseFont();

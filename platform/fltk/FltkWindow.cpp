@@ -15,6 +15,7 @@
 
 #include "Errors.h"
 #include "FltkInput.h"
+#include "Translate.h"
 #include "X11Hints.h"
 
 namespace {
@@ -128,7 +129,7 @@ public:
 
   void Present(const TBitmap& surface) override {
     if (surface.PixelFormat() != TPixelFormat::pf24bit)
-      throw ENotSupported("画面に出せるのは 24 ビットのビットマップだけです");
+      throw ENotSupported(Tr("only 24-bit bitmaps can be shown on the screen"));
     pictureWidth_ = surface.Width();
     pictureHeight_ = surface.Height();
     const auto rowBytes = static_cast<std::size_t>(pictureWidth_) * 3;

@@ -147,21 +147,24 @@ case_nodisplay() {
   done
   local display
   for display in ":$number" ""; do
-    (cd "$WORK" && DISPLAY=$display exec "$PROGRAM") >"$WORK/stdout" 2>"$WORK/stderr" &
+    (cd "$WORK" && DISPLAY=$display LC_ALL=C.UTF-8 LANGUAGE= exec "$PROGRAM") >"$WORK/stdout" \
+      2>"$WORK/stderr" &
     PROGRAM_PID=$!
     wait_exit 10
     ((EXIT_CODE == 1)) || fail "DISPLAY='$display': exit code $EXIT_CODE, expected 1"
-    grep -q "ディスプレイ" "$WORK/stderr" || fail "DISPLAY='$display': stderr does not name the display"
+    grep -q "cannot connect to the display" "$WORK/stderr" ||
+      fail "DISPLAY='$display': stderr does not name the display"
     echo "DISPLAY='$display': $(cat "$WORK/stderr")"
   done
 }
 
-case_missingsprite() {
+# missing_sprite SHOT ENV...: starts the program without its sprite in the given locale.
+missing_sprite() {
   start_xvfb
   mkdir "$WORK/empty"
-  start_program "$WORK/empty"
+  start_program "$WORK/empty" "${@:2}"
   wait_box 15
-  screenshot "$WINDOW" error
+  screenshot "$WINDOW" "$1"
   # No main window to belong to, but still a dialog, not a second main window.
   xprop -id "$WINDOW" _NET_WM_WINDOW_TYPE | grep -q "_NET_WM_WINDOW_TYPE_DIALOG" ||
     fail "the error box is not marked as a dialog"
@@ -176,6 +179,16 @@ case_missingsprite() {
   done
   wait_exit 5
   ((EXIT_CODE == 1)) || fail "exit code $EXIT_CODE after the error box, expected 1"
+}
+
+# The box in English and in Japanese: both shots must be legible (fonts for either script).
+case_missingsprite() {
+  missing_sprite error LC_ALL=C.UTF-8 LANGUAGE=
+}
+
+case_missingsprite_ja() {
+  [[ -n ${PORUMINA_TEST_LOCALES:-} ]] || fail "PORUMINA_TEST_LOCALES is not set"
+  missing_sprite error-ja LOCPATH="$PORUMINA_TEST_LOCALES" LC_ALL= LANG=ja_JP.UTF-8 LANGUAGE=
 }
 
 case_theend() {

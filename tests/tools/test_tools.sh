@@ -12,6 +12,10 @@ work=$5
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
+# English, the C locale's language, unless a case asks for another; the ja_JP.UTF-8 locale the
+# build made lies in PORUMINA_TEST_LOCALES.
+export LC_ALL=C.UTF-8 LANGUAGE=
+japanese=(env LOCPATH="${PORUMINA_TEST_LOCALES:-}" LC_ALL= LANG=ja_JP.UTF-8 LANGUAGE=)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -82,7 +86,7 @@ spritecheck_too_small)
   expect_line "$out" "size: 99x200"
   expect_line "$out" "key colour: 0,255,0 (r,g,b)"
   expect_line "$out" "roots: not counted"
-  expect_line "$out" "game: refuses: small.bmp: スプライトが小さすぎます (幅 99, 高さ 200; 幅 100, 高さ 200 以上が必要です)"
+  expect_line "$out" "game: refuses: small.bmp: the sprite is too small (width 99, height 200; it needs a width of at least 100 and a height of at least 200)"
   ;;
 spritecheck_not_image)
   printf 'just some words\n' >words.bmp
@@ -144,6 +148,37 @@ spritecheck_usage)
   run_tool 2 "$spritecheck" a.bmp --bogus
   run_tool 2 "$simulate" --frames zero
   grep -q '^usage: simulate' <<<"$out" || fail "no usage line: $out"
+  ;;
+tools_languages)
+  # The locale decides the language: Japanese under a Japanese locale, English under C.UTF-8
+  # and for a language without a catalogue. A locale that cannot be set fails the case.
+  [[ -z $("${japanese[@]}" locale 2>&1 >/dev/null) ]] ||
+    fail "the ja_JP.UTF-8 locale is not in '${PORUMINA_TEST_LOCALES:-}': $("${japanese[@]}" locale 2>&1 >/dev/null)"
+  write_bmp small.bmp 99 200 "0 255 0" "255 0 0"
+  cp "$source_dir/tests/data/jpeg/truncated.jpg" truncated.jpg
+  run_tool 1 "$spritecheck" missing.bmp
+  expect_line "$out" "decoded: no"
+  expect_line "$out" "game: refuses: cannot open the file missing.bmp: file not found (looked for it from the working folder $PWD)"
+  run_tool 1 "${japanese[@]}" "$spritecheck" missing.bmp
+  expect_line "$out" "展開: できません"
+  expect_line "$out" "ゲーム: 受け付けません: ファイル missing.bmp を開けません: ファイルが見つかりません (作業フォルダ $PWD から探しました)"
+  run_tool 1 "$spritecheck" truncated.jpg
+  expect_line "$out" "game: refuses: truncated.jpg: the JPEG file is cut short"
+  run_tool 1 "${japanese[@]}" "$spritecheck" truncated.jpg
+  expect_line "$out" "ゲーム: 受け付けません: truncated.jpg: JPEG ファイルが途中で切れています"
+  run_tool 0 "${japanese[@]}" "$spritecheck" small.bmp
+  expect_line "$out" "ゲーム: 受け付けません: small.bmp: スプライトが小さすぎます (幅 99, 高さ 200; 幅 100, 高さ 200 以上が必要です)"
+  run_tool 2 "${japanese[@]}" "$spritecheck"
+  expect_line "$out" "使い方: spritecheck ファイル [--dump 出力.ppm]"
+  run_tool 2 "${japanese[@]}" "$simulate" --bogus
+  grep -q '^使い方: simulate ' <<<"$out" || fail "no Japanese usage line: $out"
+  run_tool 1 "${japanese[@]}" "$simulate" --sprite small.bmp --quick
+  expect_line "$out" "ゲーム: 受け付けません: small.bmp: スプライトが小さすぎます (幅 99, 高さ 200; 幅 100, 高さ 200 以上が必要です)"
+  # LANGUAGE comes first, and a language without a catalogue gets English.
+  run_tool 1 "${japanese[@]}" LANGUAGE=fr "$spritecheck" truncated.jpg
+  expect_line "$out" "game: refuses: truncated.jpg: the JPEG file is cut short"
+  run_tool 1 env LC_ALL= LANG=C.UTF-8 "$spritecheck" truncated.jpg
+  expect_line "$out" "game: refuses: truncated.jpg: the JPEG file is cut short"
   ;;
 simulate_no_roots)
   # A plain sprite: the scene always keeps its white background.

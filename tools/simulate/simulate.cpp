@@ -13,6 +13,7 @@
 
 #include "Errors.h"
 #include "RandomNumbers.h"
+#include "Translate.h"
 #include "UnitBmp.h"
 #include "VelkBmp.h"
 
@@ -39,8 +40,8 @@ struct TOptions {
 };
 
 void PrintUsage() {
-  std::cerr << "usage: simulate [--sprite FILE] [--frames N] [--seed S] [--click-rate R ...] "
-               "[--runs N] [--cap SECONDS] [--poisson] [--quick]\n";
+  std::cerr << Tr("usage: simulate [--sprite FILE] [--frames N] [--seed S] [--click-rate R ...] "
+                  "[--runs N] [--cap SECONDS] [--poisson] [--quick]\n");
 }
 
 template <typename T> std::optional<T> ParseNumber(const std::string& text) {
@@ -134,8 +135,8 @@ void Reseed(std::uint32_t seed) {
 }
 
 void ReportLevels(const TOptions& options) {
-  std::cout << "\nPinned level, " << options.Frames << " frames each:\n\n";
-  std::cout << "| level | mean black | all-black frames |\n";
+  std::cout << TrFormat("\nPinned level, %1$s frames each:\n\n", options.Frames);
+  std::cout << Tr("| level | mean black | all-black frames |\n");
   std::cout << "|------:|-----------:|-----------------:|\n";
   for (const std::int32_t level : kLevels) {
     Reseed(options.Seed + static_cast<std::uint32_t>(level));
@@ -219,11 +220,14 @@ std::string FormatTime(double seconds) {
 }
 
 void ReportClicking(const TOptions& options) {
-  std::cout << "\nClicking until the end, " << options.Runs << " runs per rate, "
-            << (options.Timing == TClickTiming::Even ? "evenly spaced clicks"
-                                                     : "Poisson-distributed clicks")
-            << ", cap " << FormatTime(options.CapSeconds) << " of game time:\n\n";
-  std::cout << "| clicks/s | runs ended | median time to end | mean time to end (ended runs) |\n";
+  std::cout << TrFormat("\nClicking until the end, %1$s runs per rate, %2$s, cap %3$s of game "
+                        "time:\n\n",
+                        options.Runs,
+                        options.Timing == TClickTiming::Even ? Tr("evenly spaced clicks")
+                                                             : Tr("Poisson-distributed clicks"),
+                        FormatTime(options.CapSeconds));
+  std::cout << Tr("| clicks/s | runs ended | median time to end | mean time to end (ended runs) "
+                  "|\n");
   std::cout << "|---------:|-----------:|------------------:|------------------------------:|\n";
   for (const double rate : options.ClickRates) {
     std::vector<double> times; // runs past the cap count as beyond it
@@ -257,6 +261,7 @@ void ReportClicking(const TOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+  InitTranslation();
   const std::optional<TOptions> options = ParseOptions(argc, argv);
   if (!options) {
     PrintUsage();
@@ -265,16 +270,16 @@ int main(int argc, char** argv) {
   try {
     SceneSetupFrom(options->Sprite);
   } catch (const std::exception& error) {
-    std::cout << "game: refuses: " << error.what() << "\n";
+    std::cout << TrFormat("game: refuses: %1$s\n", error.what());
     SceneFree();
     return kExitRefused;
   }
-  std::cout << "sprite: " << options->Sprite << ", " << Roots.size() << " roots\n";
+  std::cout << TrFormat("sprite: %1$s, %2$s roots\n", options->Sprite, Roots.size());
   try {
     ReportLevels(*options);
     ReportClicking(*options);
   } catch (const std::exception& error) {
-    std::cerr << "simulate: " << error.what() << "\n";
+    std::cerr << TrFormat("simulate: %1$s\n", error.what());
     SceneFree();
     return kExitRefused;
   }

@@ -16,6 +16,7 @@
 #include "Application.h"
 #include "HeadlessBackend.h"
 #include "ProgramBody.h"
+#include "Translate.h"
 #include "UnitBmp.h"
 #include "UnitCommon.h"
 #include "UnitForm.h"
@@ -108,33 +109,45 @@ TSoakReport Soak(long wantedFrames) {
 } // namespace
 
 int main(int argc, char** argv) {
+  InitTranslation();
   const long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 100000;
   const std::filesystem::path source = argc > 2 ? argv[2] : PORUMINA_SOURCE_DIR;
   if (frames <= 0) {
-    std::fprintf(stderr, "usage: soak [FRAMES] [SOURCE_DIR]\n");
+    std::fputs(Tr("usage: soak [FRAMES] [SOURCE_DIR]\n"), stderr);
     return 2;
   }
   std::error_code failed;
   std::filesystem::current_path(source, failed);
   if (failed) {
-    std::fprintf(stderr, "soak: cannot enter %s: %s\n", source.c_str(), failed.message().c_str());
+    std::fputs(TrFormat("soak: cannot enter the folder %1$s: %2$s\n", source.string(),
+                        failed.message())
+                   .c_str(),
+               stderr);
     return 2;
   }
 
   const TSoakReport report = Soak(frames);
-  std::printf("frames:     %ld at level %d\n", report.frames, kTopLevel);
-  std::printf("clicks:     %ld (withheld on %ld all-black frames)\n", report.clicks,
-              report.darkFrames);
-  std::printf("VmRSS kB:   before start-up %ld, after %ld frames %ld, at the last frame %ld, "
-              "peak %ld\n",
-              report.rssBeforeStart, kWarmUpFrames, report.rssAfterWarmUp, report.rssAtLastFrame,
-              report.rssPeak);
-  if (report.frames > kWarmUpFrames)
-    std::printf("growth:     %+ld kB after warm-up\n",
-                report.rssAtLastFrame - report.rssAfterWarmUp);
-  std::printf("exit code:  %d\n", report.exitCode);
+  std::fputs(TrFormat("frames:     %1$s at level %2$s\n", report.frames, kTopLevel).c_str(),
+             stdout);
+  std::fputs(TrFormat("clicks:     %1$s (withheld on %2$s all-black frames)\n", report.clicks,
+                      report.darkFrames)
+                 .c_str(),
+             stdout);
+  std::fputs(TrFormat("VmRSS kB:   before start-up %1$s, after %2$s frames %3$s, at the last "
+                      "frame %4$s, peak %5$s\n",
+                      report.rssBeforeStart, kWarmUpFrames, report.rssAfterWarmUp,
+                      report.rssAtLastFrame, report.rssPeak)
+                 .c_str(),
+             stdout);
+  if (report.frames > kWarmUpFrames) {
+    const long growth = report.rssAtLastFrame - report.rssAfterWarmUp;
+    std::string signedGrowth(growth >= 0 ? "+" : "");
+    signedGrowth += std::to_string(growth);
+    std::fputs(TrFormat("growth:     %1$s kB after warm-up\n", signedGrowth).c_str(), stdout);
+  }
+  std::fputs(TrFormat("exit code:  %1$s\n", report.exitCode).c_str(), stdout);
   const bool complete = report.frames >= frames && report.exitCode == 0;
   if (!complete)
-    std::printf("soak: the program ended early\n");
+    std::fputs(Tr("soak: the program ended early\n"), stdout);
   return complete ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 
 #include "Errors.h"
 #include "ImageFiles.h"
+#include "Translate.h"
 #include "UnitBmp.h"
 #include "VelkBmp.h"
 
@@ -22,7 +23,7 @@ constexpr int kExitNotDecoded = 1;
 constexpr int kExitUsage = 2;
 
 void PrintUsage() {
-  std::cerr << "usage: spritecheck FILE [--dump OUT.ppm]\n";
+  std::cerr << Tr("usage: spritecheck FILE [--dump OUT.ppm]\n");
 }
 
 bool LooksLikeJpeg(std::span<const std::uint8_t> data) {
@@ -40,7 +41,7 @@ std::string BmpHeaderName(const TBmpHeaderInfo& header) {
   case TBmpHeaderKind::Os2:
     return "OS/2 BITMAPINFOHEADER2";
   case TBmpHeaderKind::Unknown:
-    return "unknown header";
+    return Tr("unknown header");
   case TBmpHeaderKind::Info:
     break;
   }
@@ -68,21 +69,21 @@ std::string BmpCompressionName(std::uint32_t compression, TBmpHeaderKind kind) {
   }
   switch (compression) {
   case 0:
-    return "uncompressed";
+    return Tr("uncompressed");
   case 1:
     return "RLE8";
   case 2:
     return "RLE4";
   case 3:
-    return "bit fields";
+    return Tr("bit fields");
   case 4:
-    return "embedded JPEG";
+    return Tr("embedded JPEG");
   case 5:
-    return "embedded PNG";
+    return Tr("embedded PNG");
   case 6:
-    return "alpha bit fields";
+    return Tr("alpha bit fields");
   default:
-    return "compression " + std::to_string(compression);
+    return TrFormat("compression %1$s", compression);
   }
 }
 
@@ -92,48 +93,49 @@ std::optional<std::string> DescribeBmp(std::span<const std::uint8_t> data) {
   const std::optional<TBmpHeaderInfo> header = ReadBmpHeaderInfo(data);
   if (!header || !header->HasGeometry)
     return std::nullopt;
-  std::string text = BmpHeaderName(*header) + " (" + std::to_string(header->Size) + " bytes), " +
-                     std::to_string(header->BitCount) + " bits per pixel";
+  std::string text = TrFormat("%1$s (%2$s bytes), %3$s bits per pixel", BmpHeaderName(*header),
+                              header->Size, header->BitCount);
   if (header->HasCompression) {
     text += ", " + BmpCompressionName(header->Compression, header->Kind);
     if (header->ColorsUsed != 0)
-      text += ", " + std::to_string(header->ColorsUsed) + " palette colours";
+      text += ", " + TrFormat("%1$s palette colours", header->ColorsUsed);
   }
   const std::int64_t rows = header->Height < 0 ? -header->Height : header->Height;
-  text += ", stored " + std::to_string(header->Width) + " x " + std::to_string(rows);
-  text += header->Height < 0 ? ", top-down" : ", bottom-up";
+  text += ", " + TrFormat("stored %1$s x %2$s", header->Width, rows);
+  text += ", ";
+  text += header->Height < 0 ? Tr("top-down") : Tr("bottom-up");
   return text;
 }
 
 std::string JpegFrameName(std::uint8_t marker) {
   switch (marker) {
   case 0xC0:
-    return "baseline";
+    return Tr("baseline");
   case 0xC1:
-    return "extended sequential";
+    return Tr("extended sequential");
   case 0xC2:
-    return "progressive";
+    return Tr("progressive");
   case 0xC3:
-    return "lossless";
+    return Tr("lossless");
   case 0xC9:
   case 0xCA:
   case 0xCB:
-    return "arithmetic-coded";
+    return Tr("arithmetic-coded");
   default:
-    return "hierarchical";
+    return Tr("hierarchical");
   }
 }
 
 std::string JpegComponentsName(std::uint32_t components) {
   switch (components) {
   case 1:
-    return "1 component (grey)";
+    return Tr("1 component (grey)");
   case 3:
-    return "3 components (colour)";
+    return Tr("3 components (colour)");
   case 4:
-    return "4 components (CMYK)";
+    return Tr("4 components (CMYK)");
   default:
-    return std::to_string(components) + " components";
+    return TrFormat("%1$s components", components);
   }
 }
 
@@ -160,8 +162,8 @@ std::optional<std::string> DescribeJpeg(std::span<const std::uint8_t> data) {
       const std::uint32_t height = (static_cast<std::uint32_t>(data[at + 5]) << 8) | data[at + 6];
       const std::uint32_t width = (static_cast<std::uint32_t>(data[at + 7]) << 8) | data[at + 8];
       return JpegFrameName(marker) + ", " + JpegComponentsName(data[at + 9]) + ", " +
-             std::to_string(precision) + "-bit samples, stored " + std::to_string(width) + " x " +
-             std::to_string(height);
+             TrFormat("%1$s-bit samples", precision) + ", " +
+             TrFormat("stored %1$s x %2$s", width, height);
     }
     if (marker == 0xDA || length < 2)
       return std::nullopt; // scan data before any frame header: nothing more to read cheaply
@@ -183,21 +185,21 @@ std::optional<std::vector<std::uint8_t>> ReadIfOpened(const std::string& path) {
 // Format line and header line as far as the bytes tell them without decoding.
 void PrintFormat(const std::string& path) {
   const bool asJpeg = IsJpegPath(path);
-  std::cout << "format: " << (asJpeg ? "JPEG" : "BMP")
-            << " (chosen by the file name, as the game does)\n";
+  std::cout << TrFormat("format: %1$s (chosen by the file name, as the game does)\n",
+                        asJpeg ? "JPEG" : "BMP");
   const std::optional<std::vector<std::uint8_t>> read = ReadIfOpened(path);
   if (!read)
     return;
   const std::vector<std::uint8_t>& bytes = *read;
   if (!asJpeg && LooksLikeJpeg(bytes))
-    std::cout
-        << "note: the content is JPEG, but the game reads it as BMP because the name does not "
-           "end in .jpg or .jpeg\n";
+    std::cout << Tr("note: the content is JPEG, but the game reads it as BMP because the name "
+                    "does not end in .jpg or .jpeg\n");
   if (asJpeg && LooksLikeBmp(bytes))
-    std::cout << "note: the content is BMP, but the game reads it as JPEG because of its name\n";
+    std::cout << Tr("note: the content is BMP, but the game reads it as JPEG because of its "
+                    "name\n");
   const std::optional<std::string> header = asJpeg ? DescribeJpeg(bytes) : DescribeBmp(bytes);
   if (header)
-    std::cout << "header: " << *header << "\n";
+    std::cout << TrFormat("header: %1$s\n", *header);
 }
 
 // Writes the picture as a binary PPM; false when the file cannot be written.
@@ -225,48 +227,48 @@ bool WritePpm(TVelkBitmap& picture, const std::string& path) {
 // time for this: the first decoding (the description and the dump) must see it unkeyed.
 void CheckAsTheGameDoes(const std::string& path, bool& rootsShown) {
   SceneSetupFrom(path);
-  std::cout << "roots: " << Roots.size() << "\n";
+  std::cout << TrFormat("roots: %1$s\n", Roots.size());
   rootsShown = true;
   DrawScene();
 }
 
 int Run(const std::string& path, const std::optional<std::string>& dumpPath) {
-  std::cout << "file: " << path << "\n";
+  std::cout << TrFormat("file: %1$s\n", path);
   PrintFormat(path);
   TVelkBitmap decoded;
   try {
     decoded.LoadFromPath(path);
   } catch (const std::exception& error) {
-    std::cout << "decoded: no\n";
-    std::cout << "game: refuses: " << error.what() << "\n";
+    std::cout << Tr("decoded: no\n");
+    std::cout << TrFormat("game: refuses: %1$s\n", error.what());
     return kExitNotDecoded;
   }
-  std::cout << "decoded: yes\n";
-  std::cout << "size: " << decoded.Width() << "x" << decoded.Height() << "\n";
+  std::cout << Tr("decoded: yes\n");
+  std::cout << TrFormat("size: %1$sx%2$s\n", decoded.Width(), decoded.Height());
   if (decoded.Width() > 0 && decoded.Height() > 0) {
     const TPixel key = decoded.FRows[0][0];
-    std::cout << "key colour: " << int{key.Red} << "," << int{key.Green} << "," << int{key.Blue}
-              << " (r,g,b)\n";
+    std::cout << TrFormat("key colour: %1$s,%2$s,%3$s (r,g,b)\n", int{key.Red}, int{key.Green},
+                          int{key.Blue});
     if (SamePixel(key, PixelRed))
-      std::cout << "note: the key colour is pure red, so keying hides every root\n";
+      std::cout << Tr("note: the key colour is pure red, so keying hides every root\n");
   }
   int status = kExitDecoded;
   if (dumpPath) {
     if (WritePpm(decoded, *dumpPath)) {
-      std::cout << "dump: " << *dumpPath << "\n";
+      std::cout << TrFormat("dump: %1$s\n", *dumpPath);
     } else {
-      std::cerr << "spritecheck: cannot write " << *dumpPath << "\n";
+      std::cerr << TrFormat("spritecheck: cannot write the file %1$s\n", *dumpPath);
       status = kExitUsage;
     }
   }
   bool rootsShown = false;
   try {
     CheckAsTheGameDoes(path, rootsShown);
-    std::cout << "game: starts\n";
+    std::cout << Tr("game: starts\n");
   } catch (const std::exception& error) {
     if (!rootsShown)
-      std::cout << "roots: not counted\n";
-    std::cout << "game: refuses: " << error.what() << "\n";
+      std::cout << Tr("roots: not counted\n");
+    std::cout << TrFormat("game: refuses: %1$s\n", error.what());
   }
   return status;
 }
@@ -274,6 +276,7 @@ int Run(const std::string& path, const std::optional<std::string>& dumpPath) {
 } // namespace
 
 int main(int argc, char** argv) {
+  InitTranslation();
   std::optional<std::string> file;
   std::optional<std::string> dump;
   for (int i = 1; i < argc; ++i) {

@@ -1,0 +1,81 @@
+#include "Translate.h"
+
+#include <libintl.h>
+
+#include <clocale>
+#include <system_error>
+
+namespace {
+
+constexpr const char* kTextDomain = "porumina";
+
+} // namespace
+
+void BindCatalogues(const std::filesystem::path& localeDir) {
+  bindtextdomain(kTextDomain, localeDir.c_str());
+  // Every text goes out as UTF-8, whatever the locale's own character set.
+  bind_textdomain_codeset(kTextDomain, "UTF-8");
+}
+
+std::filesystem::path FindLocaleDir() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path folder = self.parent_path();
+    // The build tree keeps the compiled catalogues beside the program and the tools; the
+    // installed tree can be moved as a whole, so it is found relative to the program.
+    for (const std::filesystem::path& candidate :
+         {folder / "locale", folder / PORUMINA_LOCALE_FROM_PROGRAM}) {
+      if (std::filesystem::is_directory(candidate, error))
+        return candidate.lexically_normal();
+    }
+  }
+  return PORUMINA_INSTALLED_LOCALE_DIR;
+}
+
+void InitTranslation() {
+  std::setlocale(LC_ALL, "");
+  // Numbers are written and read the same way in every language: our outputs are parsed by
+  // scripts, and our arguments are typed in the C locale's notation.
+  std::setlocale(LC_NUMERIC, "C");
+  BindCatalogues(FindLocaleDir());
+}
+
+const char* Tr(const char* source) {
+  return dgettext(kTextDomain, source);
+}
+
+std::string FormatText(std::string_view pattern, std::span<const std::string> args) {
+  std::string text;
+  text.reserve(pattern.size());
+  std::size_t at = 0;
+  while (at < pattern.size()) {
+    const char c = pattern[at];
+    if (c != '%') {
+      text += c;
+      ++at;
+      continue;
+    }
+    if (at + 1 < pattern.size() && pattern[at + 1] == '%') {
+      text += '%';
+      at += 2;
+      continue;
+    }
+    std::size_t end = at + 1;
+    std::size_t number = 0;
+    while (end < pattern.size() && pattern[end] >= '0' && pattern[end] <= '9' &&
+           number <= args.size()) {
+      number = number * 10 + static_cast<std::size_t>(pattern[end] - '0');
+      ++end;
+    }
+    const bool directive = end > at + 1 && pattern.substr(end, 2) == "$s";
+    if (directive && number >= 1 && number <= args.size()) {
+      text += args[number - 1];
+      at = end + 2;
+    } else {
+      text += c;
+      ++at;
+    }
+  }
+  return text;
+}

@@ -1,0 +1,36 @@
+// The language of this test process's messages, switched for the length of a scope.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+
+#include "Translate.h"
+
+enum class TLanguage { English, Japanese };
+
+inline const char* LanguageName(TLanguage language) {
+  return language == TLanguage::English ? "English" : "Japanese";
+}
+
+// Messages in the given language until the scope ends, then in the C locale's English again. The
+// Japanese locale is the one the build made under the build tree (tests/CMakeLists.txt), and the
+// catalogue is the build tree's; a locale that cannot be set fails the test instead of skipping.
+class TLanguageScope {
+public:
+  explicit TLanguageScope(TLanguage language) {
+    BindCatalogues(PORUMINA_BUILD_DIR "/locale");
+    ::setenv("LOCPATH", PORUMINA_TEST_LOCALES, 1);
+    // The C locale speaks the source texts' English.
+    const char* locale = language == TLanguage::English ? "C" : "ja_JP.UTF-8";
+    EXPECT_NE(std::setlocale(LC_ALL, locale), nullptr)
+        << "cannot set the locale " << locale << " from " PORUMINA_TEST_LOCALES;
+  }
+  ~TLanguageScope() {
+    std::setlocale(LC_ALL, "C");
+    ::unsetenv("LOCPATH");
+  }
+  TLanguageScope(const TLanguageScope&) = delete;
+  TLanguageScope& operator=(const TLanguageScope&) = delete;
+};
