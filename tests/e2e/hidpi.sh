@@ -3,7 +3,8 @@
 # manager. The window must be twice the scene's size, centred, showing each scene pixel as a
 # uniform 2 x 2 block of the colour the scene has at scale 1; clicks must still grow the tendrils;
 # and when the window is given another size (as a tiling manager or a kiosk shell would), the
-# scene must sit whole and centred on white, and a press on that white must still count.
+# scene must sit whole and centred on white, and a press on that white must still count. The
+# error box grows with the scale.
 # Usage: hidpi.sh PROGRAM X11PROBE OUTPUT_DIR
 # Exit code 0: passed, 77: skipped (no Xvfb), anything else: failed.
 set -uo pipefail
@@ -95,9 +96,10 @@ wait_window 15 "${CLIENT_W}x${CLIENT_H}"
 ((LEFT == (SCREEN_W - CLIENT_W) / 2 && TOP == (SCREEN_H - CLIENT_H) / 2)) ||
   fail "the ${CLIENT_W}x${CLIENT_H} window is at +$LEFT+$TOP, not centred"
 props=$(xprop -id "$WINDOW" WM_NORMAL_HINTS)
-grep -qF "program specified minimum size: $CLIENT_W by $CLIENT_H" <<<"$props" &&
-  grep -qF "program specified maximum size: $CLIENT_W by $CLIENT_H" <<<"$props" ||
+if ! grep -qF "program specified minimum size: $CLIENT_W by $CLIENT_H" <<<"$props" ||
+  ! grep -qF "program specified maximum size: $CLIENT_W by $CLIENT_H" <<<"$props"; then
   fail "size hints do not pin the window to ${CLIENT_W}x${CLIENT_H}:"$'\n'"$props"
+fi
 [[ -s $WORK/stderr ]] && fail "a valid PORUMINA_SCALE drew a complaint"
 sleep 0.5
 screenshot "$WINDOW" scale2
@@ -135,7 +137,7 @@ readonly SCENE_LEFT=$(((LARGER_W - CLIENT_W) / 2)) SCENE_TOP=$(((LARGER_H - CLIE
 for band in "0 0 $LARGER_W $SCENE_TOP" "0 $((SCENE_TOP + CLIENT_H)) $LARGER_W $SCENE_TOP" \
   "0 $SCENE_TOP $SCENE_LEFT $CLIENT_H" "$((SCENE_LEFT + CLIENT_W)) $SCENE_TOP $SCENE_LEFT $CLIENT_H"; do
   # shellcheck disable=SC2086 # a rectangle: four numbers
-  read -r black white other < <(pixels "$WINDOW" $band)
+  read -r black _ other < <(pixels "$WINDOW" $band)
   ((black + other == 0)) || fail "the border $band is not plain white ($black black, $other other)"
 done
 # The middle of the window, shrunk by 2, is the whole scene.
@@ -156,5 +158,30 @@ wait_window 15 "${SCENE_W}x${SCENE_H}"
 grep -q 'PORUMINA_SCALE="5"' "$WORK/stderr" || fail "no message about PORUMINA_SCALE=5 on stderr"
 echo "PORUMINA_SCALE=5: $(cat "$WORK/stderr")"
 close_program "$WINDOW"
+
+# The error box (no sprite in the working folder) grows with the scale: its font, margins and
+# button are twice their size at scale 2, so the whole box is too.
+mkdir "$WORK/empty"
+declare -A box_size
+for scale in 1 $SCALE; do
+  start_program "$WORK/empty" PORUMINA_SCALE="$scale"
+  for _ in $(seq 150); do
+    line=$("$PROBE" list | awk -F'\t' -v title="$TITLE" '$2 == "viewable" && $4 == title { print $1, $3; exit }')
+    [[ -n $line ]] && break
+    program_running || fail "the program ended before its error box at scale $scale"
+    sleep 0.1
+  done
+  [[ -n $line ]] || fail "no error box at scale $scale"
+  read -r box geometry <<<"$line"
+  box_size[$scale]=${geometry%%+*}
+  screenshot "$box" "error-box-scale$scale"
+  "$PROBE" close "$box" || fail "cannot close the error box"
+  wait_exit 10
+  ((EXIT_CODE == 1)) || fail "exit code $EXIT_CODE after the error box, expected 1"
+done
+IFS=x read -r w1 h1 <<<"${box_size[1]}"
+echo "error box: ${box_size[1]} at scale 1, ${box_size[$SCALE]} at scale $SCALE"
+[[ ${box_size[$SCALE]} == "$((w1 * SCALE))x$((h1 * SCALE))" ]] ||
+  fail "the error box is ${box_size[$SCALE]} at scale $SCALE, not $SCALE times ${box_size[1]}"
 
 echo "PASS: hidpi"
