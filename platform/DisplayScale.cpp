@@ -45,10 +45,10 @@ TScaleChoice ChooseDisplayScale(const TScaleSources& sources) {
     const std::optional<std::int32_t> given = WholeNumber(*sources.PoruminaScale);
     if (given && *given >= kMinDisplayScale && *given <= kMaxDisplayScale)
       return TScaleChoice{*given, ""};
-    return TScaleChoice{kMinDisplayScale,
-                        "porumina: PORUMINA_SCALE=\"" + *sources.PoruminaScale +
-                            "\" is not a whole number from " + std::to_string(kMinDisplayScale) +
-                            " to " + std::to_string(kMaxDisplayScale) + "; using scale 1"};
+    return TScaleChoice{kMinDisplayScale, "porumina: PORUMINA_SCALE=\"" + *sources.PoruminaScale +
+                                              "\" is not a whole number from " +
+                                              std::to_string(kMinDisplayScale) + " to " +
+                                              std::to_string(kMaxDisplayScale) + "; using scale 1"};
   }
   std::int32_t scale = DesktopScale(sources);
   while (scale > kMinDisplayScale && !Fits(sources, scale))
@@ -62,9 +62,8 @@ TScenePlacement PlaceScene(std::int32_t sceneWidth, std::int32_t sceneHeight,
   placement.SceneWidth = std::max(sceneWidth, 0);
   placement.SceneHeight = std::max(sceneHeight, 0);
   if (placement.SceneWidth > 0 && placement.SceneHeight > 0)
-    placement.Scale = std::max(std::min(clientWidth / placement.SceneWidth,
-                                        clientHeight / placement.SceneHeight),
-                               1);
+    placement.Scale = std::max(
+        std::min(clientWidth / placement.SceneWidth, clientHeight / placement.SceneHeight), 1);
   placement.Left = FloorDiv(clientWidth - placement.Width(), 2);
   placement.Top = FloorDiv(clientHeight - placement.Height(), 2);
   return placement;

@@ -13,10 +13,10 @@ constexpr std::int32_t kMaxDisplayScale = 4;
 
 // What the desktop says about the scale, and the room a window has.
 struct TScaleSources {
-  std::optional<std::string> PoruminaScale; // PORUMINA_SCALE, when set: overrides the rest
-  std::optional<std::string> GdkScale;      // GDK_SCALE, when set
-  std::optional<double> XftDpi;             // the X resource Xft.dpi, when set
-  std::int32_t WorkWidth = 0, WorkHeight = 0; // the screen's work area; 0: unknown, no limit
+  std::optional<std::string> PoruminaScale;       // PORUMINA_SCALE, when set: overrides the rest
+  std::optional<std::string> GdkScale;            // GDK_SCALE, when set
+  std::optional<double> XftDpi;                   // the X resource Xft.dpi, when set
+  std::int32_t WorkWidth = 0, WorkHeight = 0;     // the screen's work area; 0: unknown, no limit
   std::int32_t ClientWidth = 0, ClientHeight = 0; // the window's client area before enlarging
   std::int32_t FrameWidth = 0, FrameHeight = 0;   // the window frame, both sides together
 };

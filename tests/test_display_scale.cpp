@@ -80,8 +80,8 @@ TEST(DisplayScaleTest, BadPoruminaScaleWarnsAndUsesOne) {
     EXPECT_EQ(choice.Scale, 1) << '"' << bad << '"';
     std::string quoted = "\"";
     quoted.append(bad).push_back('"');
-    for (const std::string& part : {std::string("PORUMINA_SCALE"), quoted, std::string("1 to 4"),
-                                    std::string("scale 1")})
+    for (const std::string& part :
+         {std::string("PORUMINA_SCALE"), quoted, std::string("1 to 4"), std::string("scale 1")})
       EXPECT_NE(choice.Warning.find(part), std::string::npos)
           << '"' << bad << "\": " << choice.Warning << " lacks " << part;
   }
@@ -92,13 +92,13 @@ TEST(ScenePlacementTest, LargestWholeFactorCentred) {
     std::int32_t clientW, clientH;
     std::int32_t scale, left, top;
   } cases[] = {
-      {400, 256, 1, 0, 0},         // as asked at 1
-      {800, 512, 2, 0, 0},         // as asked at 2
-      {801, 513, 2, 0, 0},         // one pixel more: the odd pixel goes right and below
-      {1000, 600, 2, 100, 44},     // larger than asked: a border all round
-      {3840, 2160, 8, 320, 56},    // a kiosk shell's whole output: height decides
-      {1600, 300, 1, 600, 22},     // wide but low: only 1 fits
-      {300, 200, 1, -50, -28},     // smaller than the scene: its middle shows
+      {400, 256, 1, 0, 0},      // as asked at 1
+      {800, 512, 2, 0, 0},      // as asked at 2
+      {801, 513, 2, 0, 0},      // one pixel more: the odd pixel goes right and below
+      {1000, 600, 2, 100, 44},  // larger than asked: a border all round
+      {3840, 2160, 8, 320, 56}, // a kiosk shell's whole output: height decides
+      {1600, 300, 1, 600, 22},  // wide but low: only 1 fits
+      {300, 200, 1, -50, -28},  // smaller than the scene: its middle shows
   };
   for (const Case& c : cases) {
     const TScenePlacement place = PlaceScene(kSceneW, kSceneH, c.clientW, c.clientH);
@@ -116,22 +116,21 @@ TEST(ScenePlacementTest, PressesLandOnTheScenePixelTheyCoverOrTheNearest) {
     std::int32_t sceneX, sceneY;
   } cases[] = {
       {800, 512, 0, 0, 0, 0},
-      {800, 512, 1, 1, 0, 0},       // the same 2 x 2 block
+      {800, 512, 1, 1, 0, 0}, // the same 2 x 2 block
       {800, 512, 2, 3, 1, 1},
       {800, 512, 799, 511, 399, 255},
-      {1000, 600, 100, 44, 0, 0},   // the scene's first pixel
+      {1000, 600, 100, 44, 0, 0}, // the scene's first pixel
       {1000, 600, 500, 300, 200, 128},
       {1000, 600, 899, 555, 399, 255},
-      {1000, 600, 0, 0, 0, 0},      // on the border: clamped into the scene
+      {1000, 600, 0, 0, 0, 0}, // on the border: clamped into the scene
       {1000, 600, 999, 599, 399, 255},
       {1000, 600, 50, 300, 0, 128},
       {1000, 600, 500, 580, 200, 255},
-      {300, 200, 0, 0, 50, 28},     // a window smaller than the scene shows its middle
+      {300, 200, 0, 0, 50, 28}, // a window smaller than the scene shows its middle
       {300, 200, 299, 199, 349, 227},
   };
   for (const Case& c : cases) {
-    const TScenePoint point =
-        SceneAt(PlaceScene(kSceneW, kSceneH, c.clientW, c.clientH), c.x, c.y);
+    const TScenePoint point = SceneAt(PlaceScene(kSceneW, kSceneH, c.clientW, c.clientH), c.x, c.y);
     EXPECT_EQ(point.X, c.sceneX) << c.clientW << "x" << c.clientH << " at " << c.x << "," << c.y;
     EXPECT_EQ(point.Y, c.sceneY) << c.clientW << "x" << c.clientH << " at " << c.x << "," << c.y;
   }
@@ -168,8 +167,8 @@ TFormLayout SceneLayout() {
   layout.ClientWidth = kSceneW;
   layout.ClientHeight = kSceneH;
   layout.Color = clWhite;
-  layout.Controls = {TControlLayout{"Box", TControlKind::PaintBox, "", 0, 0, kSceneW, kSceneH,
-                                    true, clWhite, "BoxMouseDown"}};
+  layout.Controls = {TControlLayout{"Box", TControlKind::PaintBox, "", 0, 0, kSceneW, kSceneH, true,
+                                    clWhite, "BoxMouseDown"}};
   return layout;
 }
 
@@ -187,8 +186,8 @@ TEST_F(ScaledFormTest, CentredByItsEnlargedSizeAndPressedAnywhere) {
   backend->DisplayHeight = 1536;
   std::vector<TScenePress> presses;
   TForm form(*application, SceneLayout(),
-             {TEventBinding{"BoxMouseDown", [&](TObject*, TMouseButton, TShiftState,
-                                                std::int32_t x, std::int32_t y) {
+             {TEventBinding{"BoxMouseDown", [&](TObject*, TMouseButton, TShiftState, std::int32_t x,
+                                                std::int32_t y) {
                               presses.push_back({x, y});
                             }}});
   // Outer size on screen: 800 x 512 plus the frame (3 + 3, 22 + 3).

@@ -48,8 +48,7 @@ std::optional<double> ReadXftDpi() {
   std::optional<double> dpi;
   char* type = nullptr;
   XrmValue value{};
-  if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) != 0 &&
-      value.addr != nullptr) {
+  if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) != 0 && value.addr != nullptr) {
     char* end = nullptr;
     const double read = std::strtod(value.addr, &end);
     if (end != value.addr)

@@ -54,7 +54,8 @@ TFrameExtents knownExtents;
 class TFltkWindow final : public Fl_Window, public TNativeWindow {
 public:
   TFltkWindow(const TNativeWindowOptions& options, std::int32_t scale)
-      : Fl_Window(std::max(options.ClientWidth * scale, 1), std::max(options.ClientHeight * scale, 1)),
+      : Fl_Window(std::max(options.ClientWidth * scale, 1),
+                  std::max(options.ClientHeight * scale, 1)),
         handle_(options.Handle), resizable_(options.Resizable), scale_(scale),
         clientWidth_(options.ClientWidth), clientHeight_(options.ClientHeight) {
     end();
@@ -143,8 +144,8 @@ public:
     pictureWidth_ = surface.Width();
     pictureHeight_ = surface.Height();
     // The window's size may change before it is drawn, so the picture is enlarged when drawn.
-    const auto bytes = static_cast<std::size_t>(pictureWidth_) * 3 *
-                       static_cast<std::size_t>(pictureHeight_);
+    const auto bytes =
+        static_cast<std::size_t>(pictureWidth_) * 3 * static_cast<std::size_t>(pictureHeight_);
     surface_.resize(bytes);
     // Rows are packed, so the whole picture copies in one go.
     if (bytes > 0)
@@ -242,7 +243,7 @@ private:
   std::int32_t clientWidth_, clientHeight_; // in the program's pixels
   std::vector<std::uint8_t> surface_;       // the last surface, packed 24-bit rows
   std::int32_t pictureWidth_ = 0, pictureHeight_ = 0;
-  std::vector<uchar> rgb_;      // it enlarged, as RGB rows for fl_draw_image
+  std::vector<uchar> rgb_;         // it enlarged, as RGB rows for fl_draw_image
   std::int32_t enlargedScale_ = 0; // the factor rgb_ was made with; 0: to be made
   // Pumps to keep looking for the frame of a window positioned before mapping (no window
   // manager may ever announce one).

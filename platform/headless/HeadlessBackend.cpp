@@ -31,8 +31,8 @@ public:
       std::memcpy(state_->LastPresented.data() + rowBytes * static_cast<std::size_t>(y),
                   surface.ScanLine(y), rowBytes);
     // What a screen would show, made as the window system backends make it.
-    state_->Placement = PlaceScene(surface.Width(), surface.Height(), state_->WindowWidth,
-                                   state_->WindowHeight);
+    state_->Placement =
+        PlaceScene(surface.Width(), surface.Height(), state_->WindowWidth, state_->WindowHeight);
     const auto side = static_cast<std::size_t>(state_->Placement.Scale);
     state_->Enlarged.resize(state_->LastPresented.size() * side * side);
     if (surface.Height() > 0)
@@ -108,10 +108,9 @@ void THeadlessBackend::ResizeWindow(HWND handle, std::int32_t width, std::int32_
 
 void THeadlessBackend::PressAt(HWND handle, std::int32_t x, std::int32_t y) {
   const THeadlessWindowState& window = Find(handle);
-  const TScenePoint point =
-      SceneAt(PlaceScene(window.ClientWidth, window.ClientHeight, window.WindowWidth,
-                         window.WindowHeight),
-              x, y);
+  const TScenePoint point = SceneAt(
+      PlaceScene(window.ClientWidth, window.ClientHeight, window.WindowWidth, window.WindowHeight),
+      x, y);
   TMouseDownMessage press;
   press.Button = TMouseButton::mbLeft;
   press.Shift = TShiftState(TShiftFlag::ssLeft);

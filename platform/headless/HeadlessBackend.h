@@ -25,16 +25,16 @@ struct THeadlessWindowState {
   HWND Handle = 0;
   std::string Caption;
   std::int32_t ClientWidth = 0, ClientHeight = 0; // in the program's pixels
-  std::int32_t Scale = 1;                          // the backend's scale when it was made
-  std::int32_t WindowWidth = 0, WindowHeight = 0;  // on screen: enlarged, or as the manager set
+  std::int32_t Scale = 1;                         // the backend's scale when it was made
+  std::int32_t WindowWidth = 0, WindowHeight = 0; // on screen: enlarged, or as the manager set
   std::int32_t Left = 0, Top = 0;
   bool Resizable = false, Maximizable = false, Minimizable = false;
   bool Shown = false;
   bool HasIcon = false;
   int PresentCount = 0;
   std::vector<std::uint8_t> LastPresented; // 24-bit rows of the last presented surface
-  TScenePlacement Placement;                // of the last surface in the window
-  std::vector<std::uint8_t> Enlarged;       // it as RGB rows, enlarged by Placement.Scale
+  TScenePlacement Placement;               // of the last surface in the window
+  std::vector<std::uint8_t> Enlarged;      // it as RGB rows, enlarged by Placement.Scale
 };
 
 // A message box the program showed.
