@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BenchScene.h"
+#include "HeadlessBackend.h"
 #include "UnitBmp.h"
 #include "UnitCommon.h"
 #include "UnitForm.h"
@@ -77,14 +78,23 @@ BENCHMARK_CAPTURE(PresentConversion, wordwide, true)
     ->Name("BM_PresentConversion/wordwide")
     ->Unit(benchmark::kMicrosecond);
 
+// One frame blitted to the paint box and presented in a window of the scale given as the
+// argument: the headless window enlarges it with the same code as the real one.
 void BM_CopyToWindow(benchmark::State& state) {
   UseBundledSprite();
   UseFixedSeed();
   DarkLevel = kMaxLevel;
   SceneTick();
+  auto& backend = dynamic_cast<THeadlessBackend&>(CurrentBackend());
+  const auto scale = static_cast<std::int32_t>(state.range(0));
+  const HWND window = FormMain->Handle();
+  backend.ResizeWindow(window, FormMain->ClientWidth() * scale, FormMain->ClientHeight() * scale);
   for (auto _ : state)
     BackBuffer->CopyToPaintBox(*FormMain->PntMain);
+  if (backend.Window(window)->Placement.Scale != scale)
+    state.SkipWithError("the window did not enlarge the frame");
+  backend.ResizeWindow(window, FormMain->ClientWidth(), FormMain->ClientHeight());
 }
-BENCHMARK(BM_CopyToWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyToWindow)->ArgName("N")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -28,19 +28,21 @@ struct TNativeWindowOptions {
   bool Minimizable = true;
 };
 
-// A top-level window of the window system.
+// A top-level window of the window system. Sizes, surfaces and presses are in the program's own
+// pixels; on screen the window is the backend's WindowScale times larger and shows them enlarged.
 class TNativeWindow {
 public:
   virtual ~TNativeWindow() = default;
-  // Sets the client area size in pixels.
+  // Sets the client area size in the program's pixels.
   virtual void SetClientSize(std::int32_t width, std::int32_t height) = 0;
-  // Sets the outer frame's top-left corner in screen pixels.
+  // Sets the outer frame's top-left corner in screen pixels (not scaled: screen positions are).
   virtual void SetPosition(std::int32_t left, std::int32_t top) = 0;
   // Sets the window icon from a 24-bit picture; pixels of colour `transparent` are see-through.
   virtual void SetIcon(const TBitmap& picture, TColor transparent) = 0;
   // Maps the window on screen.
   virtual void Show() = 0;
-  // Shows `surface` (24-bit, client-sized) as the client area's content.
+  // Shows `surface` (24-bit, client-sized) as the client area's content, enlarged whole and
+  // centred in whatever size the window has; presses are posted as the surface point they cover.
   virtual void Present(const TBitmap& surface) = 0;
 };
 
@@ -52,6 +54,9 @@ public:
   virtual std::int32_t ScreenHeight() = 0;
   // The frame the window system draws around a window's client area.
   virtual TFrameExtents FrameExtents() = 0;
+  // How many screen pixels wide each of the program's pixels is in a window of that client size
+  // (1 to 4, the same every time for a size): its on-screen client area is that many times larger.
+  virtual std::int32_t WindowScale(std::int32_t clientWidth, std::int32_t clientHeight) = 0;
   // Makes a native window; its input is posted to EventQueue() as messages for options.Handle.
   virtual std::unique_ptr<TNativeWindow> CreateWindow(const TNativeWindowOptions& options) = 0;
   // Turns pending window-system events into messages on EventQueue() and returns at once.

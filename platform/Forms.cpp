@@ -149,12 +149,21 @@ void TForm::SetClientHeight(std::int32_t value) {
 
 std::int32_t TForm::Width() const {
   const TFrameExtents frame = CurrentBackend().FrameExtents();
-  return CheckedAdd(clientWidth_, CheckedAdd(frame.Left, frame.Right));
+  return CheckedAdd(ScreenClientSide(clientWidth_), CheckedAdd(frame.Left, frame.Right));
 }
 
 std::int32_t TForm::Height() const {
   const TFrameExtents frame = CurrentBackend().FrameExtents();
-  return CheckedAdd(clientHeight_, CheckedAdd(frame.Top, frame.Bottom));
+  return CheckedAdd(ScreenClientSide(clientHeight_), CheckedAdd(frame.Top, frame.Bottom));
+}
+
+std::int32_t TForm::ScreenClientSide(std::int32_t side) const {
+  // The outer size places the window on the screen, so it counts screen pixels.
+  const std::int32_t scale = CurrentBackend().WindowScale(clientWidth_, clientHeight_);
+  const std::int64_t enlarged = std::int64_t{side} * scale;
+  if (enlarged > INT32_MAX || enlarged < INT32_MIN)
+    throw ERangeError();
+  return static_cast<std::int32_t>(enlarged);
 }
 
 void TForm::SetLeft(std::int32_t value) {

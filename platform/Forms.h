@@ -158,7 +158,7 @@ public:
   // Resizes the client area; the outer size follows.
   void SetClientWidth(std::int32_t value);
   void SetClientHeight(std::int32_t value);
-  // Outer size: client area plus the frame.
+  // Outer size on the screen: the client area as the backend enlarges it, plus the frame.
   std::int32_t Width() const;
   std::int32_t Height() const;
   std::int32_t Left() const { return left_; }
@@ -200,6 +200,8 @@ public:
 private:
   void MouseDown(const TMouseDownMessage& press);
   void ResizeSurface();
+  // A client side in screen pixels.
+  std::int32_t ScreenClientSide(std::int32_t side) const;
 
   HWND handle_ = 0;
   bool isMainForm_ = false;

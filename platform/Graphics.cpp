@@ -327,6 +327,33 @@ void CopyBgrAsRgb(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels)
   }
 }
 
+void EnlargeBgrAsRgb(const std::uint8_t* in, std::int32_t width, std::int32_t height,
+                     std::int32_t factor, std::uint8_t* out) {
+  if (width <= 0 || height <= 0)
+    return;
+  const auto pixels = static_cast<std::size_t>(width);
+  if (factor <= 1) {
+    CopyBgrAsRgb(in, out, pixels * static_cast<std::size_t>(height));
+    return;
+  }
+  const auto k = static_cast<std::size_t>(factor);
+  const std::size_t outRow = pixels * k * 3;
+  for (std::int32_t y = 0; y < height; ++y) {
+    const std::uint8_t* source = in + pixels * 3 * static_cast<std::size_t>(y);
+    std::uint8_t* first = out + outRow * k * static_cast<std::size_t>(y);
+    // One enlarged row is built pixel by pixel; its copies below are plain memory copies.
+    std::uint8_t* at = first;
+    for (std::size_t x = 0; x < pixels; ++x, source += 3)
+      for (std::size_t i = 0; i < k; ++i, at += 3) {
+        at[0] = source[2];
+        at[1] = source[1];
+        at[2] = source[0];
+      }
+    for (std::size_t copy = 1; copy < k; ++copy)
+      std::memcpy(first + outRow * copy, first, outRow);
+  }
+}
+
 // ---- BitBlt ----
 
 namespace {

@@ -195,6 +195,12 @@ private:
 // window system's image calls take); `in` and `out` must not overlap.
 void CopyBgrAsRgb(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels);
 
+// Enlarges a picture of packed 24-bit blue, green, red rows by a whole `factor` (at least 1)
+// into packed red, green, blue rows, each pixel becoming a factor x factor block of its colour
+// with no blending; `out` holds width * factor x height * factor pixels and must not overlap `in`.
+void EnlargeBgrAsRgb(const std::uint8_t* in, std::int32_t width, std::int32_t height,
+                     std::int32_t factor, std::uint8_t* out);
+
 // Raster operations of BitBlt; the logical ones act on every byte bit by bit.
 enum class TRasterOp : std::uint32_t {
   SrcCopy = 0x00CC0020,       // dest = src

@@ -6,12 +6,18 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 #include <FL/x.H>
+#include <X11/Xresource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "DisplayScale.h"
 #include "Errors.h"
 #include "FltkMessageBox.h"
 #include "FltkWindow.h"
@@ -24,8 +30,41 @@ namespace {
 // desktop entry's StartupWMClass gives so that docks tie the window to its launcher.
 constexpr const char* kWindowClass = "porumina";
 
+std::optional<std::string> Environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr)
+    return std::nullopt;
+  return std::string(value);
+}
+
+// The X resource Xft.dpi, which desktops set to their font resolution (96 at scale 1).
+std::optional<double> ReadXftDpi() {
+  const char* resources = XResourceManagerString(fl_display);
+  if (resources == nullptr)
+    return std::nullopt;
+  XrmInitialize();
+  XrmDatabase database = XrmGetStringDatabase(resources);
+  if (database == nullptr)
+    return std::nullopt;
+  std::optional<double> dpi;
+  char* type = nullptr;
+  XrmValue value{};
+  if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) != 0 && value.addr != nullptr) {
+    char* end = nullptr;
+    const double read = std::strtod(value.addr, &end);
+    if (end != value.addr)
+      dpi = read;
+  }
+  XrmDestroyDatabase(database);
+  return dpi;
+}
+
 class TFltkBackend final : public TBackend {
 public:
+  TFltkBackend()
+      : poruminaScale_(Environment("PORUMINA_SCALE")), gdkScale_(Environment("GDK_SCALE")),
+        xftDpi_(ReadXftDpi()) {}
+
   std::int32_t ScreenWidth() override {
     int x = 0, y = 0, w = 0, h = 0;
     Fl::screen_xywh(x, y, w, h, 0);
@@ -40,8 +79,33 @@ public:
 
   TFrameExtents FrameExtents() override { return CurrentFrameExtents(); }
 
+  std::int32_t WindowScale(std::int32_t clientWidth, std::int32_t clientHeight) override {
+    // Chosen once per size: the frame becomes known later and must not change a placed window.
+    const auto known = chosen_.find({clientWidth, clientHeight});
+    if (known != chosen_.end())
+      return known->second;
+    TScaleSources sources;
+    sources.PoruminaScale = poruminaScale_;
+    sources.GdkScale = gdkScale_;
+    sources.XftDpi = xftDpi_;
+    int x = 0, y = 0;
+    Fl::screen_work_area(x, y, sources.WorkWidth, sources.WorkHeight, 0);
+    sources.ClientWidth = clientWidth;
+    sources.ClientHeight = clientHeight;
+    const TFrameExtents frame = CurrentFrameExtents();
+    sources.FrameWidth = frame.Left + frame.Right;
+    sources.FrameHeight = frame.Top + frame.Bottom;
+    const TScaleChoice choice = ChooseDisplayScale(sources);
+    if (!choice.Warning.empty() && !warned_) {
+      warned_ = true;
+      std::fprintf(stderr, "%s\n", choice.Warning.c_str());
+    }
+    chosen_.emplace(std::make_pair(clientWidth, clientHeight), choice.Scale);
+    return choice.Scale;
+  }
+
   std::unique_ptr<TNativeWindow> CreateWindow(const TNativeWindowOptions& options) override {
-    return CreateFltkWindow(options);
+    return CreateFltkWindow(options, WindowScale(options.ClientWidth, options.ClientHeight));
   }
 
   void PumpEvents() override {
@@ -58,7 +122,10 @@ public:
   }
 
   void ShowMessageBox(const std::string& text, const std::string& caption, TBoxIcon icon) override {
-    RunMessageBox(text, caption, icon, MessageBoxOwner());
+    Fl_Window* owner = MessageBoxOwner();
+    // A box with no window of ours to belong to takes the desktop's own scale.
+    const std::int32_t scale = owner != nullptr ? ScaleOf(owner) : WindowScale(0, 0);
+    RunMessageBox(text, caption, icon, owner, scale);
   }
 
   std::uint32_t ClockMilliseconds() override {
@@ -80,6 +147,12 @@ public:
   }
 
   void Beep() override { fl_beep(); }
+
+private:
+  std::optional<std::string> poruminaScale_, gdkScale_;
+  std::optional<double> xftDpi_;
+  std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> chosen_; // by client size
+  bool warned_ = false;
 };
 
 } // namespace

@@ -16,7 +16,7 @@
 
 namespace {
 
-// Font size of the message box text and its button, in pixels.
+// Font size of the message box text and its button, in pixels at scale 1.
 constexpr Fl_Fontsize kBoxFontSize = 14;
 
 // Red disc with a white cross, the usual "stop" sign of an error box.
@@ -38,12 +38,12 @@ public:
 // The message text, drawn without FLTK's '@' symbol escapes.
 class TBoxText final : public Fl_Widget {
 public:
-  TBoxText(int x, int y, int width, int height, std::string text)
-      : Fl_Widget(x, y, width, height), text_(std::move(text)) {
+  TBoxText(int x, int y, int width, int height, std::string text, Fl_Fontsize fontSize)
+      : Fl_Widget(x, y, width, height), text_(std::move(text)), fontSize_(fontSize) {
     clear_visible_focus();
   }
   void draw() override {
-    fl_font(FL_HELVETICA, kBoxFontSize);
+    fl_font(FL_HELVETICA, fontSize_);
     fl_color(FL_FOREGROUND_COLOR);
     fl_draw(text_.c_str(), x(), y(), w(), h(),
             FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP, nullptr, 0);
@@ -51,15 +51,20 @@ public:
 
 private:
   std::string text_;
+  Fl_Fontsize fontSize_;
 };
 
 class TMessageBox final : public Fl_Window {
 public:
-  TMessageBox(const std::string& text, const std::string& caption, TBoxIcon icon)
+  TMessageBox(const std::string& text, const std::string& caption, TBoxIcon icon,
+              std::int32_t scale)
       : Fl_Window(100, 100) {
-    constexpr int margin = 16, iconSide = 32, buttonWidth = 88, buttonHeight = 28;
-    constexpr int maxTextWidth = 560;
-    fl_font(FL_HELVETICA, kBoxFontSize);
+    // The box is laid out in pixels, so everything grows with the scale of the window it is for.
+    const int n = std::max(scale, 1);
+    const int margin = 16 * n, iconSide = 32 * n, buttonWidth = 88 * n, buttonHeight = 28 * n;
+    const int maxTextWidth = 560 * n;
+    const Fl_Fontsize fontSize = kBoxFontSize * n;
+    fl_font(FL_HELVETICA, fontSize);
     int textWidth = 0, textHeight = 0;
     fl_measure(text.c_str(), textWidth, textHeight, 0);
     if (textWidth > maxTextWidth) {
@@ -69,18 +74,18 @@ public:
     const bool hasIcon = icon == TBoxIcon::Stop;
     const int textLeft = hasIcon ? margin * 2 + iconSide : margin;
     const int bodyHeight = std::max(textHeight, hasIcon ? iconSide : 0);
-    const int width = std::max(textLeft + textWidth + margin, buttonWidth + 2 * margin + 80);
+    const int width = std::max(textLeft + textWidth + margin, buttonWidth + 2 * margin + 80 * n);
     const int height = margin + bodyHeight + margin + buttonHeight + margin;
     size(width, height);
     if (hasIcon)
       new TStopIcon(margin, margin, iconSide);
     // Short texts sit level with the icon's middle, as Windows lays them out.
     const int textTop = margin + std::max(0, (bodyHeight - textHeight) / 2);
-    new TBoxText(textLeft, textTop, textWidth, textHeight, text);
+    new TBoxText(textLeft, textTop, textWidth, textHeight, text, fontSize);
     button_ = new Fl_Button((width - buttonWidth) / 2, height - margin - buttonHeight, buttonWidth,
                             buttonHeight, "OK");
     button_->labelfont(FL_HELVETICA);
-    button_->labelsize(kBoxFontSize);
+    button_->labelsize(fontSize);
     button_->callback(&TMessageBox::Close, this);
     end();
     copy_label(caption.c_str());
@@ -133,8 +138,8 @@ private:
 } // namespace
 
 void RunMessageBox(const std::string& text, const std::string& caption, TBoxIcon icon,
-                   Fl_Window* owner) {
-  TMessageBox box(text, caption, icon);
+                   Fl_Window* owner, std::int32_t scale) {
+  TMessageBox box(text, caption, icon, scale);
   box.ShowCentredOver(owner);
   while (box.shown())
     Fl::wait();

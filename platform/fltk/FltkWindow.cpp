@@ -1,5 +1,7 @@
-// Each window keeps the last presented surface as RGB rows and draws them on exposure; input
-// goes out through the input mapping as messages for the window's handle.
+// Each window is its scale times the client size it is given, keeps the last presented surface
+// and draws it enlarged whole, centred on white in whatever size the window really has (a tiling
+// manager or a kiosk shell may choose it); presses go out through the input mapping as messages
+// for the window's handle, at the surface point they cover.
 #include "FltkWindow.h"
 
 #include <FL/Enumerations.H>
@@ -11,8 +13,10 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "DisplayScale.h"
 #include "Errors.h"
 #include "FltkInput.h"
 #include "Translate.h"
@@ -50,9 +54,11 @@ TFrameExtents knownExtents;
 
 class TFltkWindow final : public Fl_Window, public TNativeWindow {
 public:
-  explicit TFltkWindow(const TNativeWindowOptions& options)
-      : Fl_Window(options.ClientWidth, options.ClientHeight), handle_(options.Handle),
-        resizable_(options.Resizable) {
+  TFltkWindow(const TNativeWindowOptions& options, std::int32_t scale)
+      : Fl_Window(std::max(options.ClientWidth * scale, 1),
+                  std::max(options.ClientHeight * scale, 1)),
+        handle_(options.Handle), resizable_(options.Resizable), scale_(scale),
+        clientWidth_(options.ClientWidth), clientHeight_(options.ClientHeight) {
     end();
     box(FL_NO_BOX);
     color(FL_WHITE);
@@ -67,9 +73,15 @@ public:
 
   // --- TNativeWindow
   void SetClientSize(std::int32_t width, std::int32_t height) override {
-    size(std::max(width, 1), std::max(height, 1));
+    scale_ = CurrentBackend().WindowScale(width, height);
+    clientWidth_ = width;
+    clientHeight_ = height;
+    size(std::max(width * scale_, 1), std::max(height * scale_, 1));
     ApplySizeRange();
   }
+
+  // The factor this window was made to enlarge by.
+  std::int32_t Scale() const { return scale_; }
 
   void SetPosition(std::int32_t left, std::int32_t top) override {
     const TFrameExtents frame = CurrentFrameExtents();
@@ -132,13 +144,14 @@ public:
       throw ENotSupported(Tr("only 24-bit bitmaps can be shown on the screen"));
     pictureWidth_ = surface.Width();
     pictureHeight_ = surface.Height();
-    const auto rowBytes = static_cast<std::size_t>(pictureWidth_) * 3;
-    rgb_.resize(rowBytes * static_cast<std::size_t>(pictureHeight_));
-    // Rows are packed, so the whole picture converts in one pass.
-    if (pictureHeight_ > 0)
-      CopyBgrAsRgb(surface.ScanLine(0), rgb_.data(),
-                   static_cast<std::size_t>(pictureWidth_) *
-                       static_cast<std::size_t>(pictureHeight_));
+    // The window's size may change before it is drawn, so the picture is enlarged when drawn.
+    const auto bytes =
+        static_cast<std::size_t>(pictureWidth_) * 3 * static_cast<std::size_t>(pictureHeight_);
+    surface_.resize(bytes);
+    // Rows are packed, so the whole picture copies in one go.
+    if (bytes > 0)
+      std::memcpy(surface_.data(), surface.ScanLine(0), bytes);
+    enlargedScale_ = 0;
     redraw();
   }
 
@@ -157,7 +170,7 @@ public:
     case FL_UNFOCUS:
       return 1;
     case FL_PUSH:
-      PostMouseDown(handle_);
+      PostMouseDown(handle_, PlaceScene(clientWidth_, clientHeight_, w(), h()));
       return 1;
     case FL_RELEASE:
     case FL_DRAG:
@@ -181,15 +194,31 @@ public:
     // Exposure by the system asks the program to repaint; our own redraws do not.
     if ((damage() & FL_DAMAGE_EXPOSE) != 0)
       EventQueue().Post(handle_, TPaintMessage{});
-    const int width = std::min(pictureWidth_, w());
-    const int height = std::min(pictureHeight_, h());
-    if (width > 0 && height > 0)
-      fl_draw_image(rgb_.data(), 0, 0, width, height, 3, pictureWidth_ * 3);
+    const TScenePlacement place = PlaceScene(pictureWidth_, pictureHeight_, w(), h());
+    const bool any = pictureWidth_ > 0 && pictureHeight_ > 0;
+    if (any && enlargedScale_ != place.Scale) {
+      const auto side = static_cast<std::size_t>(place.Scale);
+      rgb_.resize(surface_.size() * side * side);
+      EnlargeBgrAsRgb(surface_.data(), pictureWidth_, pictureHeight_, place.Scale, rgb_.data());
+      enlargedScale_ = place.Scale;
+    }
+    if (any)
+      fl_draw_image(rgb_.data(), place.Left, place.Top, place.Width(), place.Height(), 3,
+                    place.Width() * 3);
+    // The border around the picture: white, as the X server fills it before the first paint.
+    const int left = any ? std::max(place.Left, 0) : 0;
+    const int top = any ? std::max(place.Top, 0) : 0;
+    const int right = any ? std::min(place.Left + place.Width(), w()) : 0;
+    const int bottom = any ? std::min(place.Top + place.Height(), h()) : 0;
     fl_color(FL_WHITE);
-    if (width < w())
-      fl_rectf(std::max(width, 0), 0, w() - std::max(width, 0), h());
-    if (height < h())
-      fl_rectf(0, std::max(height, 0), w(), h() - std::max(height, 0));
+    if (top > 0)
+      fl_rectf(0, 0, w(), top);
+    if (bottom < h())
+      fl_rectf(0, bottom, w(), h() - bottom);
+    if (left > 0)
+      fl_rectf(0, top, left, bottom - top);
+    if (right < w())
+      fl_rectf(right, top, w() - right, bottom - top);
   }
 
 private:
@@ -211,8 +240,12 @@ private:
 
   HWND handle_;
   bool resizable_;
-  std::vector<uchar> rgb_; // the last surface, as RGB rows for fl_draw_image
+  std::int32_t scale_;
+  std::int32_t clientWidth_, clientHeight_; // in the program's pixels
+  std::vector<std::uint8_t> surface_;       // the last surface, packed 24-bit rows
   std::int32_t pictureWidth_ = 0, pictureHeight_ = 0;
+  std::vector<uchar> rgb_;         // it enlarged, as RGB rows for fl_draw_image
+  std::int32_t enlargedScale_ = 0; // the factor rgb_ was made with; 0: to be made
   // Pumps to keep looking for the frame of a window positioned before mapping (no window
   // manager may ever announce one).
   static constexpr int kPlacementPumps = 100;
@@ -222,8 +255,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<TNativeWindow> CreateFltkWindow(const TNativeWindowOptions& options) {
-  return std::make_unique<TFltkWindow>(options);
+std::unique_ptr<TNativeWindow> CreateFltkWindow(const TNativeWindowOptions& options,
+                                                std::int32_t scale) {
+  return std::make_unique<TFltkWindow>(options, scale);
 }
 
 void SettlePlacements() {
@@ -248,6 +282,13 @@ TFrameExtents CurrentFrameExtents() {
       knownExtents = extents;
   }
   return knownExtents;
+}
+
+std::int32_t ScaleOf(const Fl_Window* window) {
+  for (const TFltkWindow* ours : liveWindows)
+    if (ours == window)
+      return ours->Scale();
+  return 0;
 }
 
 Fl_Window* MessageBoxOwner() {

@@ -14,6 +14,8 @@ public:
   void SetClientSize(std::int32_t width, std::int32_t height) override {
     state_->ClientWidth = width;
     state_->ClientHeight = height;
+    state_->WindowWidth = width * state_->Scale;
+    state_->WindowHeight = height * state_->Scale;
   }
   void SetPosition(std::int32_t left, std::int32_t top) override {
     state_->Left = left;
@@ -28,6 +30,14 @@ public:
     for (std::int32_t y = 0; y < surface.Height(); ++y)
       std::memcpy(state_->LastPresented.data() + rowBytes * static_cast<std::size_t>(y),
                   surface.ScanLine(y), rowBytes);
+    // What a screen would show, made as the window system backends make it.
+    state_->Placement =
+        PlaceScene(surface.Width(), surface.Height(), state_->WindowWidth, state_->WindowHeight);
+    const auto side = static_cast<std::size_t>(state_->Placement.Scale);
+    state_->Enlarged.resize(state_->LastPresented.size() * side * side);
+    if (surface.Height() > 0)
+      EnlargeBgrAsRgb(surface.ScanLine(0), surface.Width(), surface.Height(),
+                      state_->Placement.Scale, state_->Enlarged.data());
   }
 
 private:
@@ -42,6 +52,9 @@ std::unique_ptr<TNativeWindow> THeadlessBackend::CreateWindow(const TNativeWindo
   state->Caption = options.Caption;
   state->ClientWidth = options.ClientWidth;
   state->ClientHeight = options.ClientHeight;
+  state->Scale = Scale;
+  state->WindowWidth = options.ClientWidth * Scale;
+  state->WindowHeight = options.ClientHeight * Scale;
   state->Resizable = options.Resizable;
   state->Maximizable = options.Maximizable;
   state->Minimizable = options.Minimizable;
@@ -78,6 +91,32 @@ const THeadlessWindowState* THeadlessBackend::Window(HWND handle) const {
     if ((*it)->Handle == handle)
       return it->get();
   return nullptr;
+}
+
+THeadlessWindowState& THeadlessBackend::Find(HWND handle) {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+    if ((*it)->Handle == handle)
+      return **it;
+  throw ENotSupported("headless: no window has that handle");
+}
+
+void THeadlessBackend::ResizeWindow(HWND handle, std::int32_t width, std::int32_t height) {
+  THeadlessWindowState& window = Find(handle);
+  window.WindowWidth = width;
+  window.WindowHeight = height;
+}
+
+void THeadlessBackend::PressAt(HWND handle, std::int32_t x, std::int32_t y) {
+  const THeadlessWindowState& window = Find(handle);
+  const TScenePoint point = SceneAt(
+      PlaceScene(window.ClientWidth, window.ClientHeight, window.WindowWidth, window.WindowHeight),
+      x, y);
+  TMouseDownMessage press;
+  press.Button = TMouseButton::mbLeft;
+  press.Shift = TShiftState(TShiftFlag::ssLeft);
+  press.X = point.X;
+  press.Y = point.Y;
+  EventQueue().Post(handle, press);
 }
 
 THeadlessBackend& InstallHeadlessBackend() {

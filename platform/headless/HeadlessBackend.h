@@ -1,7 +1,9 @@
 // A backend without a display, for tests.
 //
 // Implements: windows that record what they are told (size, place, icon, the last presented
-// surface); a settable screen size and frame; a clock that the test sets and steps; a time of
+// surface and the enlarged picture a screen would show); a settable screen size, frame and
+// display scale; a window manager that gives a window another size, and presses at window points
+// mapped to the scene as a real backend maps them; a clock that the test sets and steps; a time of
 // day; counted beeps; message boxes that are recorded and "closed" at once, with a hook that runs
 // while one is open; a hook that runs at every pump, where a test posts its input to EventQueue()
 // as typed messages, as a real backend does.
@@ -16,18 +18,23 @@
 #include <vector>
 
 #include "Backend.h"
+#include "DisplayScale.h"
 
 // What a headless window has been told.
 struct THeadlessWindowState {
   HWND Handle = 0;
   std::string Caption;
-  std::int32_t ClientWidth = 0, ClientHeight = 0;
+  std::int32_t ClientWidth = 0, ClientHeight = 0; // in the program's pixels
+  std::int32_t Scale = 1;                         // the backend's scale when it was made
+  std::int32_t WindowWidth = 0, WindowHeight = 0; // on screen: enlarged, or as the manager set
   std::int32_t Left = 0, Top = 0;
   bool Resizable = false, Maximizable = false, Minimizable = false;
   bool Shown = false;
   bool HasIcon = false;
   int PresentCount = 0;
   std::vector<std::uint8_t> LastPresented; // 24-bit rows of the last presented surface
+  TScenePlacement Placement;               // of the last surface in the window
+  std::vector<std::uint8_t> Enlarged;      // it as RGB rows, enlarged by Placement.Scale
 };
 
 // A message box the program showed.
@@ -46,6 +53,8 @@ public:
   std::int32_t ScreenWidth() override { return DisplayWidth; }
   std::int32_t ScreenHeight() override { return DisplayHeight; }
   TFrameExtents FrameExtents() override { return Frame; }
+  // Scale, whatever the size.
+  std::int32_t WindowScale(std::int32_t, std::int32_t) override { return Scale; }
   std::unique_ptr<TNativeWindow> CreateWindow(const TNativeWindowOptions& options) override;
   // Runs OnPump.
   void PumpEvents() override;
@@ -61,10 +70,15 @@ public:
 
   // The state of the window with that handle (the last one made for it).
   const THeadlessWindowState* Window(HWND handle) const;
+  // Gives the window another client size in screen pixels, as a tiling window manager would.
+  void ResizeWindow(HWND handle, std::int32_t width, std::int32_t height);
+  // Posts a left press at client point (x, y) in screen pixels, mapped to the scene point there.
+  void PressAt(HWND handle, std::int32_t x, std::int32_t y);
 
   std::int32_t DisplayWidth = 1024;
   std::int32_t DisplayHeight = 768;
   TFrameExtents Frame{3, 22, 3, 3};
+  std::int32_t Scale = 1;
   std::uint32_t Clock = 1000;
   std::uint32_t ClockStep = 0;
   std::uint32_t TimeOfDay = 12 * 3600 * 1000;
@@ -78,6 +92,8 @@ public:
   std::function<void(THeadlessBackend&)> OnDestroy;
 
 private:
+  THeadlessWindowState& Find(HWND handle);
+
   std::vector<std::shared_ptr<THeadlessWindowState>> windows_;
 };
 

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# The program on a dense screen: a private 2048 x 1536 Xvfb with PORUMINA_SCALE=2 and no window
+# manager. The window must be twice the scene's size, centred, showing each scene pixel as a
+# uniform 2 x 2 block of the colour the scene has at scale 1; clicks must still grow the tendrils;
+# and when the window is given another size (as a tiling manager or a kiosk shell would), the
+# scene must sit whole and centred on white, and a press on that white must still count. The
+# error box grows with the scale.
+# Usage: hidpi.sh PROGRAM X11PROBE OUTPUT_DIR
+# Exit code 0: passed, 77: skipped (no Xvfb), anything else: failed.
+set -uo pipefail
+
+PROGRAM=$(realpath "$1")
+PROBE=$(realpath "$2")
+readonly PROGRAM PROBE OUTPUT=$3
+readonly SCREEN_W=2048 SCREEN_H=1536 SCALE=2 SCENE_W=400 SCENE_H=256
+readonly CLIENT_W=$((SCENE_W * SCALE)) CLIENT_H=$((SCENE_H * SCALE))
+# What a tiling manager might hand out: room for scale 2 with a border all round.
+readonly LARGER_W=1000 LARGER_H=600
+
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+require skip Xvfb
+require fail xdotool xprop import convert compare
+
+# Waits up to $1 seconds for the viewable window captioned with our title whose size is $2
+# ("WxH"); sets WINDOW, LEFT and TOP.
+wait_window() {
+  local line size
+  for _ in $(seq $(($1 * 10))); do
+    line=$("$PROBE" list | awk -F'\t' -v title="$TITLE" -v size="$2" \
+      '$2 == "viewable" && $4 == title && index($3, size "+") == 1 { print $1, $3; exit }')
+    if [[ -n $line ]]; then
+      read -r WINDOW size <<<"$line"
+      IFS='+' read -r _ LEFT TOP <<<"$size"
+      return
+    fi
+    program_running || fail "the program ended before its $2 window appeared"
+    sleep 0.1
+  done
+  "$PROBE" list
+  fail "no $2 window captioned $TITLE within $1 s"
+}
+
+# The most black pixels in a rectangle of window $1 over a few redraws.
+most_black() {
+  local most=0 black
+  for _ in 1 2 3; do
+    read -r black _ < <("$PROBE" pixels "$@" | sed 's/[a-z]*=//g')
+    ((black > most)) && most=$black
+    sleep 0.15
+  done
+  echo "$most"
+}
+
+# Counts of black, white and other pixels in a rectangle of window $1.
+pixels() { "$PROBE" pixels "$@" | sed 's/[a-z]*=//g'; }
+
+screenshot() { import -window "$1" "$OUTPUT/$2.png" || fail "cannot screenshot window $1"; }
+
+# Closes the program's window $1 and waits for a clean end.
+close_program() {
+  "$PROBE" close "$1" || fail "cannot send the close request"
+  wait_exit 10
+  ((EXIT_CODE == 0)) || fail "exit code $EXIT_CODE after the close request"
+}
+
+# Fails unless picture $1, the scene's size, equals the scale-1 screenshot wherever neither has
+# black (the tendrils are random walks, so black may differ; nothing else may).
+same_as_scale1() {
+  local compared mismatched coloured
+  read -r compared mismatched coloured < <(
+    paste -d' ' <(convert "$1" -depth 8 txt:- | awk 'NR > 1 { print $3 }') \
+      <(convert "$OUTPUT/scale1.png" -depth 8 txt:- | awk 'NR > 1 { print $3 }') |
+      awk '{ n++ }
+           $1 != "#000000" && $2 != "#000000" && $1 != $2 { bad++ }
+           $2 != "#000000" && $2 != "#FFFFFF" { other++ }
+           END { print n, bad + 0, other + 0 }')
+  echo "$(basename "$1") vs scale 1: $compared pixels, $mismatched differ outside tendrils, $coloured coloured"
+  ((compared == SCENE_W * SCENE_H)) || fail "compared $compared pixels, not the whole scene"
+  ((coloured > 2000)) || fail "no sprite in the scale-1 frame ($coloured coloured pixels)"
+  ((mismatched == 0)) || fail "$mismatched pixels of $(basename "$1") differ from the scale-1 scene"
+}
+
+start_xvfb
+
+# The scene at scale 1, to hold the enlarged one against.
+start_program "$(dirname "$PROGRAM")" PORUMINA_SCALE=1
+wait_window 15 "${SCENE_W}x${SCENE_H}"
+sleep 0.5
+screenshot "$WINDOW" scale1
+close_program "$WINDOW"
+
+# Scale 2: the window's size, place and size hints.
+start_program "$(dirname "$PROGRAM")" PORUMINA_SCALE=$SCALE
+wait_window 15 "${CLIENT_W}x${CLIENT_H}"
+((LEFT == (SCREEN_W - CLIENT_W) / 2 && TOP == (SCREEN_H - CLIENT_H) / 2)) ||
+  fail "the ${CLIENT_W}x${CLIENT_H} window is at +$LEFT+$TOP, not centred"
+props=$(xprop -id "$WINDOW" WM_NORMAL_HINTS)
+if ! grep -qF "program specified minimum size: $CLIENT_W by $CLIENT_H" <<<"$props" ||
+  ! grep -qF "program specified maximum size: $CLIENT_W by $CLIENT_H" <<<"$props"; then
+  fail "size hints do not pin the window to ${CLIENT_W}x${CLIENT_H}:"$'\n'"$props"
+fi
+[[ -s $WORK/stderr ]] && fail "a valid PORUMINA_SCALE drew a complaint"
+sleep 0.5
+screenshot "$WINDOW" scale2
+
+# Every 2 x 2 block is uniform: picking one pixel of each block and doubling it back gives the
+# very same picture.
+convert "$OUTPUT/scale2.png" -sample 50% "$WORK/down.png" || fail "cannot shrink the screenshot"
+convert "$WORK/down.png" -sample 200% "$WORK/up.png" || fail "cannot enlarge the shrunk screenshot"
+differing=$(compare -metric AE "$OUTPUT/scale2.png" "$WORK/up.png" null: 2>&1)
+echo "pixels differing from their 2 x 2 block: $differing"
+[[ $differing == 0 ]] || fail "$differing pixels differ from the rest of their 2 x 2 block"
+
+# Shrunk by 2, the picture is the scale-1 scene wherever neither frame has a tendril there (the
+# tendrils are random walks, so black may differ; nothing else may).
+same_as_scale1 "$WORK/down.png"
+
+# Clicks in the scene still raise the darkness: the tendrils thicken.
+before=$(most_black "$WINDOW" 0 0 $CLIENT_W $CLIENT_H)
+xdotool mousemove --sync $((LEFT + 100 * SCALE)) $((TOP + 128 * SCALE)) click --repeat 60 --delay 10 1
+after=$(most_black "$WINDOW" 0 0 $CLIENT_W $CLIENT_H)
+screenshot "$WINDOW" scale2-clicked
+echo "black pixels before clicking: $before, after: $after"
+((after > 3 * before)) || fail "60 clicks did not thicken the tendrils ($before -> $after)"
+close_program "$WINDOW"
+
+# Given a larger window than it asked for, the scene stays whole at scale 2, centred on white,
+# and presses on the white count.
+start_program "$(dirname "$PROGRAM")" PORUMINA_SCALE=$SCALE
+wait_window 15 "${CLIENT_W}x${CLIENT_H}"
+xdotool windowsize "$WINDOW" $LARGER_W $LARGER_H || fail "cannot resize the window"
+wait_window 5 "${LARGER_W}x${LARGER_H}"
+sleep 0.5
+screenshot "$WINDOW" larger
+readonly SCENE_LEFT=$(((LARGER_W - CLIENT_W) / 2)) SCENE_TOP=$(((LARGER_H - CLIENT_H) / 2))
+for band in "0 0 $LARGER_W $SCENE_TOP" "0 $((SCENE_TOP + CLIENT_H)) $LARGER_W $SCENE_TOP" \
+  "0 $SCENE_TOP $SCENE_LEFT $CLIENT_H" "$((SCENE_LEFT + CLIENT_W)) $SCENE_TOP $SCENE_LEFT $CLIENT_H"; do
+  # shellcheck disable=SC2086 # a rectangle: four numbers
+  read -r black _ other < <(pixels "$WINDOW" $band)
+  ((black + other == 0)) || fail "the border $band is not plain white ($black black, $other other)"
+done
+# The middle of the window, shrunk by 2, is the whole scene.
+convert "$OUTPUT/larger.png" -crop "${CLIENT_W}x${CLIENT_H}+${SCENE_LEFT}+${SCENE_TOP}" +repage \
+  -sample 50% "$WORK/larger-scene.png" || fail "cannot cut the scene out of the screenshot"
+same_as_scale1 "$WORK/larger-scene.png"
+before=$(most_black "$WINDOW" "$SCENE_LEFT" "$SCENE_TOP" $CLIENT_W $CLIENT_H)
+xdotool mousemove --sync $((LEFT + 3)) $((TOP + 3)) click --repeat 60 --delay 10 1
+after=$(most_black "$WINDOW" "$SCENE_LEFT" "$SCENE_TOP" $CLIENT_W $CLIENT_H)
+screenshot "$WINDOW" larger-clicked
+echo "larger window, black pixels before clicking the border: $before, after: $after"
+((after > 3 * before)) || fail "60 clicks on the border did not thicken the tendrils ($before -> $after)"
+close_program "$WINDOW"
+
+# A bad PORUMINA_SCALE: a clear message, and scale 1.
+start_program "$(dirname "$PROGRAM")" PORUMINA_SCALE=5
+wait_window 15 "${SCENE_W}x${SCENE_H}"
+grep -q 'PORUMINA_SCALE="5"' "$WORK/stderr" || fail "no message about PORUMINA_SCALE=5 on stderr"
+echo "PORUMINA_SCALE=5: $(cat "$WORK/stderr")"
+close_program "$WINDOW"
+
+# The error box (no sprite in the working folder) grows with the scale: its font, margins and
+# button are twice their size at scale 2, so the whole box is too.
+mkdir "$WORK/empty"
+declare -A box_size
+for scale in 1 $SCALE; do
+  start_program "$WORK/empty" PORUMINA_SCALE="$scale"
+  for _ in $(seq 150); do
+    line=$("$PROBE" list | awk -F'\t' -v title="$TITLE" '$2 == "viewable" && $4 == title { print $1, $3; exit }')
+    [[ -n $line ]] && break
+    program_running || fail "the program ended before its error box at scale $scale"
+    sleep 0.1
+  done
+  [[ -n $line ]] || fail "no error box at scale $scale"
+  read -r box geometry <<<"$line"
+  box_size[$scale]=${geometry%%+*}
+  screenshot "$box" "error-box-scale$scale"
+  "$PROBE" close "$box" || fail "cannot close the error box"
+  wait_exit 10
+  ((EXIT_CODE == 1)) || fail "exit code $EXIT_CODE after the error box, expected 1"
+done
+IFS=x read -r w1 h1 <<<"${box_size[1]}"
+echo "error box: ${box_size[1]} at scale 1, ${box_size[$SCALE]} at scale $SCALE"
+[[ ${box_size[$SCALE]} == "$((w1 * SCALE))x$((h1 * SCALE))" ]] ||
+  fail "the error box is ${box_size[$SCALE]} at scale $SCALE, not $SCALE times ${box_size[1]}"
+
+echo "PASS: hidpi"
