@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Translate.h"
+
 namespace {
 
 // The value of a text made of decimal digits only, no sign or space; none otherwise (or when
@@ -45,10 +47,11 @@ TScaleChoice ChooseDisplayScale(const TScaleSources& sources) {
     const std::optional<std::int32_t> given = WholeNumber(*sources.PoruminaScale);
     if (given && *given >= kMinDisplayScale && *given <= kMaxDisplayScale)
       return TScaleChoice{*given, ""};
-    return TScaleChoice{kMinDisplayScale, "porumina: PORUMINA_SCALE=\"" + *sources.PoruminaScale +
-                                              "\" is not a whole number from " +
-                                              std::to_string(kMinDisplayScale) + " to " +
-                                              std::to_string(kMaxDisplayScale) + "; using scale 1"};
+    return TScaleChoice{kMinDisplayScale,
+                        TrFormat("porumina: PORUMINA_SCALE=\"%1$s\" is not a whole number from "
+                                 "%2$s to %3$s; using scale %4$s",
+                                 *sources.PoruminaScale, kMinDisplayScale, kMaxDisplayScale,
+                                 kMinDisplayScale)};
   }
   std::int32_t scale = DesktopScale(sources);
   while (scale > kMinDisplayScale && !Fits(sources, scale))
