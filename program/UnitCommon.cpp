@@ -1,5 +1,9 @@
 #include "UnitCommon.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
 #include "SystemServices.h"
 #include "UnitBmp.h"
 #include "UnitForm.h"
@@ -11,10 +15,25 @@ std::unique_ptr<TVelkMidi> Midi;
 std::unique_ptr<TVelkTimer> Timer;
 // DarkLevel is stored in DarkLevel.cpp, with the scene.
 
+TLowPowerSwitch ReadLowPowerSwitch(const char* value) {
+  const std::string_view text = value != nullptr ? value : "";
+  if (text == "1")
+    return {TLoopMode::LowPower, ""};
+  if (text.empty() || text == "0")
+    return {TLoopMode::Busy, ""};
+  // Worded like the program's other start-up message on stderr.
+  return {TLoopMode::Busy, std::string(kLowPowerVariable) + "=\"" + std::string(text) +
+                               "\" は使えません (1: 省電力ループ、0 か空: 既定のループ)。"
+                               "既定のループで動きます"};
+}
+
 void CommonStart(TVelkForm& window) {
   Randomize();
   Midi = std::make_unique<TVelkMidi>();
-  Timer = std::make_unique<TVelkTimer>(window);
+  const TLowPowerSwitch lowPower = ReadLowPowerSwitch(std::getenv(kLowPowerVariable));
+  if (!lowPower.Complaint.empty())
+    std::fprintf(stderr, "%s\n", lowPower.Complaint.c_str());
+  Timer = std::make_unique<TVelkTimer>(window, lowPower.Mode);
   SceneSetup();
   Timer->AddTask(SceneTick, kFrameInterval, "");
 }

@@ -56,6 +56,15 @@ public:
     SettlePlacements();
   }
 
+  void WaitEventsFor(std::uint32_t milliseconds) override {
+    // Messages are posted on this thread only, so a pending one cannot arrive during the wait.
+    if (milliseconds == 0 || EventQueue().HasPending())
+      Fl::check();
+    else
+      Fl::wait(static_cast<double>(milliseconds) / 1000.0);
+    SettlePlacements();
+  }
+
   void ShowMessageBox(const std::string& text, const std::string& caption, TBoxIcon icon) override {
     RunMessageBox(text, caption, icon, MessageBoxOwner());
   }
