@@ -8,6 +8,7 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -57,11 +58,16 @@ public:
   }
 
   void WaitEventsFor(std::uint32_t milliseconds) override {
+    // The bound counts from the call: the frame just presented goes out to the server first, and
+    // the time that takes (about a millisecond) comes off the wait, or every frame would be late.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    Fl::flush();
+    const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
     // Messages are posted on this thread only, so a pending one cannot arrive during the wait.
-    if (milliseconds == 0 || EventQueue().HasPending())
+    if (left.count() <= 0.0 || EventQueue().HasPending())
       Fl::check();
     else
-      Fl::wait(static_cast<double>(milliseconds) / 1000.0);
+      Fl::wait(left.count());
     SettlePlacements();
   }
 
