@@ -126,12 +126,12 @@ frame_intervals() {
     }' "$trace" >"$2"
 }
 
-# Prints "COUNT MEDIAN MIN MAX" of the numbers in file $1.
+# Prints "COUNT MEAN MEDIAN MIN MAX" of the numbers in file $1.
 summary() {
-  sort -n "$1" | awk '{ v[NR] = $1 } END {
-    if (NR == 0) { print "0 - - -"; exit }
+  sort -n "$1" | awk '{ v[NR] = $1; sum += $1 } END {
+    if (NR == 0) { print "0 - - - -"; exit }
     m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%d %.1f %.1f %.1f\n", NR, m, v[1], v[NR] }'
+    printf "%d %.2f %.1f %.1f %.1f\n", NR, sum / NR, m, v[1], v[NR] }'
 }
 
 start_xvfb
@@ -139,17 +139,17 @@ FIGURES=$OUTPUT/figures.txt
 {
   echo "idle CPU over ${IDLE_SECONDS} s (utime + stime from /proc/PID/stat), frame intervals over" \
     "${FRAME_SECONDS} s (strace -e trace=writev, first ${SETTLING_FRAMES} frames left out)"
-  printf '%-22s %10s %8s %7s %10s %8s %8s\n' "loop" "CPU s" "wall s" "frames" "median ms" \
-    "min ms" "max ms"
+  printf '%-22s %8s %8s %10s %9s %10s %8s %8s\n' "loop" "CPU s" "wall s" "intervals" \
+    "mean ms" "median ms" "min ms" "max ms"
 } >"$FIGURES"
 for value in 0 1; do
   name=$([[ $value == 1 ]] && echo "PORUMINA_LOW_POWER=1" || echo "PORUMINA_LOW_POWER=0")
   idle_cpu "$value"
-  count="-" median="-" low="-" high="-"
+  count="-" mean="-" median="-" low="-" high="-"
   if [[ -n $HAVE_STRACE ]]; then
     frame_intervals "$value" "$WORK/intervals.$value"
     cp "$WORK/intervals.$value" "$OUTPUT/intervals.$value"
-    read -r count median low high < <(summary "$WORK/intervals.$value")
+    read -r count mean median low high < <(summary "$WORK/intervals.$value")
     ((count >= 2)) || fail "$name: frames stopped coming ($count intervals in $FRAME_SECONDS s)"
   else
     # Without the trace, the window still has to show that frames come and clicks count.
@@ -159,9 +159,12 @@ for value in 0 1; do
     check_clicks "untraced run, $name"
     close_and_check "untraced run, $name"
   fi
-  printf '%-22s %10s %8s %7s %10s %8s %8s\n' "$name" "$CPU" "$WALL" "$count" "$median" "$low" \
-    "$high" >>"$FIGURES"
+  printf '%-22s %8s %8s %10s %9s %10s %8s %8s\n' "$name" "$CPU" "$WALL" "$count" "$mean" \
+    "$median" "$low" "$high" >>"$FIGURES"
 done
 [[ -n $HAVE_STRACE ]] || echo "strace is not installed: frame intervals left out" >>"$FIGURES"
+# Other work on the machine takes CPU from the busy loop and delays the quiet loop's wake-ups.
+echo "load average at the end (1, 5, 15 min): $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores" \
+  >>"$FIGURES"
 cat "$FIGURES"
 echo "PASS: quietloop"
