@@ -100,7 +100,9 @@ idle_cpu() {
 # Frame intervals of a traced run with PORUMINA_LOW_POWER=$1, written to $2 (one per line, ms).
 frame_intervals() {
   local trace=$WORK/trace.$1
-  (cd "$(dirname "$PROGRAM")" && exec env "PORUMINA_LOW_POWER=$1" strace -f --seccomp-bpf \
+  # LeakSanitizer cannot run under ptrace; the idle runs of a sanitizer build still check leaks.
+  (cd "$(dirname "$PROGRAM")" && exec env "PORUMINA_LOW_POWER=$1" \
+    "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f --seccomp-bpf \
     -e trace=writev -e quiet=attach,exit -ttt -o "$trace" "$PROGRAM") \
     >"$WORK/stdout" 2>"$WORK/stderr" &
   PROGRAM_PID=$!
