@@ -243,11 +243,11 @@ TEST(LowPowerSwitchTest, OnlyOneTurnsItOnAndOtherValuesNameTheVariableAndTheChoi
     TLoopMode mode;
     bool complains;
   } cases[] = {
-      {nullptr, TLoopMode::Busy, false},  {"", TLoopMode::Busy, false},
-      {"0", TLoopMode::Busy, false},      {"1", TLoopMode::LowPower, false},
-      {"yes", TLoopMode::Busy, true},     {"true", TLoopMode::Busy, true},
-      {"2", TLoopMode::Busy, true},       {"01", TLoopMode::Busy, true},
-      {" 1", TLoopMode::Busy, true},      {"1 ", TLoopMode::Busy, true},
+      {nullptr, TLoopMode::Busy, false}, {"", TLoopMode::Busy, false},
+      {"0", TLoopMode::Busy, false},     {"1", TLoopMode::LowPower, false},
+      {"yes", TLoopMode::Busy, true},    {"true", TLoopMode::Busy, true},
+      {"2", TLoopMode::Busy, true},      {"01", TLoopMode::Busy, true},
+      {" 1", TLoopMode::Busy, true},     {"1 ", TLoopMode::Busy, true},
   };
   for (const auto& c : cases) {
     const std::string shown = c.value != nullptr ? c.value : "(unset)";

@@ -510,8 +510,8 @@ TEST_F(RunLoopTest, LowPowerFramesComeEvery101MillisecondsWhenEachWaitRunsItsCou
   };
   RunLoop();
   backend->OnPump = nullptr;
-  EXPECT_EQ(runs, (std::vector<Run>{{'A', 1101}, {'A', 1202}, {'A', 1303}, {'A', 1404},
-                                    {'A', 1505}}));
+  EXPECT_EQ(runs,
+            (std::vector<Run>{{'A', 1101}, {'A', 1202}, {'A', 1303}, {'A', 1404}, {'A', 1505}}));
   EXPECT_EQ(backend->Waits, (std::vector<std::optional<std::uint32_t>>(5, 101)));
 }
 

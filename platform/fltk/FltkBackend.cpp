@@ -60,7 +60,8 @@ public:
   void WaitEventsFor(std::uint32_t milliseconds) override {
     // The bound counts from the call: the frame just presented goes out to the server first, and
     // the time that takes (about a millisecond) comes off the wait, or every frame would be late.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     Fl::flush();
     const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
     // Messages are posted on this thread only, so a pending one cannot arrive during the wait.
