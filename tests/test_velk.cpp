@@ -304,13 +304,17 @@ protected:
     RunLoop();
     backend->OnPump = nullptr;
   }
-  // Puts a low-power scheduler in the place of the busy one.
-  void UseLowPower() {
+  // Puts a low-power scheduler in the place of the busy one, with `tasks` registered at
+  // clock reading `registered`.
+  void UseLowPower(std::uint32_t registered, const std::vector<TVelkThread>& tasks) {
     timer.reset();
     timer = std::make_unique<TVelkTimer>(*form, TLoopMode::LowPower);
     TMessage queued;
     while (EventQueue().Take(queued)) {
     }
+    backend->Clock = registered;
+    for (const TVelkThread& task : tasks)
+      timer->AddTask(task.Proc, task.Interval, task.Name);
   }
   // True when the pump now running comes from a wait rather than from a pass's messages.
   bool PumpFromAWait() {
@@ -419,10 +423,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ScheduledRunsTest, ::testing::ValuesIn(kSchedule
 // and a wait after every pass but the one that saw the quit.
 TEST_P(ScheduledRunsTest, LowPowerLoopRunsTheSameAndWaitsBetweenPasses) {
   const SchedulerCase& c = GetParam();
-  UseLowPower();
-  backend->Clock = c.registered;
-  for (const TVelkThread& task : c.tasks)
-    timer->AddTask(task.Proc, task.Interval, task.Name);
+  UseLowPower(c.registered, c.tasks);
   std::size_t pass = 0;
   backend->OnPump = [&] {
     if (PumpFromAWait())
@@ -478,10 +479,7 @@ class QuietWaitTest : public RunLoopTest, public ::testing::WithParamInterface<W
 
 TEST_P(QuietWaitTest, LastsExactlyUntilTheNextTaskIsDue) {
   const WaitCase& c = GetParam();
-  UseLowPower();
-  backend->Clock = c.registered;
-  for (const TVelkThread& task : c.tasks)
-    timer->AddTask(task.Proc, task.Interval, task.Name);
+  UseLowPower(c.registered, c.tasks);
   backend->OnPump = [&] {
     if (PumpFromAWait())
       application->Terminate();
@@ -499,8 +497,7 @@ INSTANTIATE_TEST_SUITE_P(Table, QuietWaitTest, ::testing::ValuesIn(kWaitCases),
                          });
 
 TEST_F(RunLoopTest, LowPowerFramesComeEvery101MillisecondsWhenEachWaitRunsItsCourse) {
-  UseLowPower();
-  timer->AddTask(TaskA, 100, "");
+  UseLowPower(1000, {{"", TaskA, 100, 0}});
   backend->OnPump = [&] {
     if (!PumpFromAWait())
       return;
@@ -516,8 +513,7 @@ TEST_F(RunLoopTest, LowPowerFramesComeEvery101MillisecondsWhenEachWaitRunsItsCou
 }
 
 TEST_F(RunLoopTest, LowPowerHandlesAClickThatEndsAWaitBeforeWaitingAgain) {
-  UseLowPower();
-  timer->AddTask(TaskA, 100, "");
+  UseLowPower(1000, {{"", TaskA, 100, 0}});
   std::size_t deliveredAtSecondWait = 0;
   backend->OnPump = [&] {
     if (!PumpFromAWait())

@@ -29,20 +29,12 @@ require fail xdotool
 HAVE_STRACE=""
 command -v strace >/dev/null && HAVE_STRACE=yes
 
-# The id and geometry of our main window, once it is viewable; sets WINDOW and GEOMETRY.
+# Waits up to 15 s for our window to be viewable; sets WINDOW and its LEFT and TOP on screen.
 wait_main_window() {
-  local line
-  for _ in $(seq 150); do
-    line=$("$PROBE" list | awk -F'\t' -v title="$TITLE" -v size="${CLIENT_W}x${CLIENT_H}+" \
-      '$2 == "viewable" && $4 == title && index($3, size) == 1 { print $1, $3; exit }')
-    if [[ -n $line ]]; then
-      read -r WINDOW GEOMETRY <<<"$line"
-      return
-    fi
-    program_running || fail "the program ended before its window appeared"
-    sleep 0.1
-  done
-  fail "the window did not appear within 15 s"
+  WINDOW=$(timeout 15 xdotool search --sync --onlyvisible --name "^$TITLE\$" | head -n 1)
+  [[ -n $WINDOW ]] || fail "the window did not appear within 15 s"
+  read -r LEFT TOP < <(xdotool getwindowgeometry --shell "$WINDOW" |
+    awk -F= '$1 == "X" { x = $2 } $1 == "Y" { y = $2 } END { print x, y }')
 }
 
 # The process id of the program itself: PROGRAM_PID, or the child strace started.
@@ -62,10 +54,9 @@ black_pixels() { "$PROBE" pixels "$WINDOW" 0 0 $CLIENT_W $CLIENT_H | sed 's/blac
 
 # Clicks 60 times into the scene; fails unless the tendrils grew thicker. $1 names the run.
 check_clicks() {
-  local before after left top
+  local before after
   before=$(black_pixels)
-  IFS='+' read -r _ left top <<<"$GEOMETRY"
-  xdotool mousemove --sync $((left + 100)) $((top + 128)) click --repeat 60 --delay 10 1
+  xdotool mousemove --sync $((LEFT + 100)) $((TOP + 128)) click --repeat 60 --delay 10 1
   sleep 0.5
   after=$(black_pixels)
   echo "$1: black pixels before clicking $before, after $after"
