@@ -63,6 +63,9 @@ public:
   virtual void PumpEvents() = 0;
   // Blocks until the window system has an event (or a message is posted), then pumps it.
   virtual void WaitEvents() = 0;
+  // Like WaitEvents, but gives up once ClockMilliseconds has advanced by `milliseconds` from its
+  // reading at the call; with 0, or a message already posted, it only pumps.
+  virtual void WaitEventsFor(std::uint32_t milliseconds) = 0;
   // Shows a modal box with an OK button and returns when it is closed.
   virtual void ShowMessageBox(const std::string& text, const std::string& caption,
                               TBoxIcon icon) = 0;

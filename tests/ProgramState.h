@@ -2,6 +2,8 @@
 // run one after another in one process.
 #pragma once
 
+#include <cstdlib>
+
 #include "RandomNumbers.h"
 #include "UnitBmp.h"
 #include "UnitCommon.h"
@@ -15,4 +17,6 @@ inline void ResetProgramState() {
   TimerExists = false;
   MidiExists = false;
   SetRandomSource(nullptr);
+  // The switch a player may have exported: whole-program tests pick their loop themselves.
+  unsetenv(kLowPowerVariable);
 }

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -237,6 +239,87 @@ TEST_F(ProgramTest, ClickOnAnAllBlackSceneShowsTheEndThenCloses) {
   EXPECT_FALSE(terminatedWhileShown);
   EXPECT_EQ(levelWhileShown, 123);
   EXPECT_EQ(DarkLevel, 123);
+}
+
+TEST(LowPowerSwitchTest, OnlyOneTurnsItOnAndOtherValuesNameTheVariableAndTheChoices) {
+  const struct {
+    const char* value;
+    TLoopMode mode;
+    bool complains;
+  } cases[] = {
+      {nullptr, TLoopMode::Busy, false}, {"", TLoopMode::Busy, false},
+      {"0", TLoopMode::Busy, false},     {"1", TLoopMode::LowPower, false},
+      {"yes", TLoopMode::Busy, true},    {"true", TLoopMode::Busy, true},
+      {"2", TLoopMode::Busy, true},      {"01", TLoopMode::Busy, true},
+      {" 1", TLoopMode::Busy, true},     {"1 ", TLoopMode::Busy, true},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = c.value != nullptr ? c.value : "(unset)";
+    const TLowPowerSwitch read = ReadLowPowerSwitch(c.value);
+    EXPECT_EQ(read.Mode, c.mode) << shown;
+    if (!c.complains) {
+      EXPECT_EQ(read.Complaint, "") << shown;
+      continue;
+    }
+    EXPECT_NE(read.Complaint.find("PORUMINA_LOW_POWER=\"" + shown + "\""), std::string::npos)
+        << read.Complaint;
+    EXPECT_NE(read.Complaint.find("1: "), std::string::npos) << read.Complaint;
+    EXPECT_NE(read.Complaint.find("0 or empty: "), std::string::npos) << read.Complaint;
+  }
+  // The complaint speaks the player's language.
+  const TLanguageScope japanese(TLanguage::Japanese);
+  const std::string complaint = ReadLowPowerSwitch("yes").Complaint;
+  EXPECT_NE(complaint.find("PORUMINA_LOW_POWER=\"yes\""), std::string::npos) << complaint;
+  EXPECT_NE(complaint.find("0 か空: "), std::string::npos) << complaint;
+}
+
+// With the switch on, every pass of the program's loop waits for the next frame; the test's pump
+// lets each wait run its full course.
+TEST_F(ProgramTest, LowPowerSwitchMakesEveryPassWaitForTheNextFrame) {
+  UseBundledSprite();
+  setenv("PORUMINA_LOW_POWER", "1", 1);
+  testing::internal::CaptureStderr();
+  std::size_t waitsSeen = 0;
+  int presentsAtClose = 0;
+  std::vector<std::optional<std::uint32_t>> waits;
+  const int exitCode = RunScripted([&](int pump) {
+    ASSERT_LT(pump, 100) << "the close did not end the program";
+    if (backend->Waits.size() == waitsSeen)
+      return;
+    waitsSeen = backend->Waits.size();
+    backend->Clock += backend->Waits.back().value_or(0);
+    if (waitsSeen == 10) {
+      presentsAtClose = backend->Window(MainHandle())->PresentCount;
+      waits = backend->Waits;
+      EventQueue().Post(MainHandle(), TCloseMessage{});
+    }
+  });
+  unsetenv("PORUMINA_LOW_POWER");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(boxes.empty());
+  // The start-up paint, then the frames of 1101, 1202, ... 1909 (the task was registered at
+  // 1000): one every 101 ms, each after a wait for exactly that long.
+  EXPECT_EQ(presentsAtClose, 10);
+  EXPECT_EQ(waits, (std::vector<std::optional<std::uint32_t>>(10, 101)));
+}
+
+TEST_F(ProgramTest, UnknownLowPowerValueIsReportedAndTheLoopNeverWaits) {
+  UseBundledSprite();
+  setenv("PORUMINA_LOW_POWER", "on", 1);
+  testing::internal::CaptureStderr();
+  bool waited = false;
+  const int exitCode = RunScripted([&](int pump) {
+    waited = waited || !backend->Waits.empty();
+    backend->Clock += 51;
+    if (pump == 8)
+      EventQueue().Post(MainHandle(), TCloseMessage{});
+  });
+  unsetenv("PORUMINA_LOW_POWER");
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_FALSE(waited);
+  EXPECT_NE(printed.find("PORUMINA_LOW_POWER=\"on\""), std::string::npos) << printed;
 }
 
 TEST_F(ProgramTest, FailedSceneSetUpShowsTheErrorAndFreesWhatExistsInOrder) {

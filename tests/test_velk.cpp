@@ -1,6 +1,7 @@
 // The base window, the scheduler and the notice box, over the headless backend.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -303,9 +304,30 @@ protected:
     RunLoop();
     backend->OnPump = nullptr;
   }
+  // Puts a low-power scheduler in the place of the busy one, with `tasks` registered at
+  // clock reading `registered`.
+  void UseLowPower(std::uint32_t registered, const std::vector<TVelkThread>& tasks) {
+    timer.reset();
+    timer = std::make_unique<TVelkTimer>(*form, TLoopMode::LowPower);
+    TMessage queued;
+    while (EventQueue().Take(queued)) {
+    }
+    backend->Clock = registered;
+    for (const TVelkThread& task : tasks)
+      timer->AddTask(task.Proc, task.Interval, task.Name);
+  }
+  // True when the pump now running comes from a wait rather than from a pass's messages.
+  bool PumpFromAWait() {
+    const bool fromWait = backend->Waits.size() > waitsSeen_;
+    waitsSeen_ = backend->Waits.size();
+    return fromWait;
+  }
 
   std::unique_ptr<TestForm> form;
   std::unique_ptr<TVelkTimer> timer;
+
+private:
+  std::size_t waitsSeen_ = 0;
 };
 
 // Tasks registered at one clock reading, the readings of the passes, and what must follow.
@@ -396,6 +418,128 @@ INSTANTIATE_TEST_SUITE_P(Table, ScheduledRunsTest, ::testing::ValuesIn(kSchedule
                          [](const ::testing::TestParamInfo<SchedulerCase>& param) {
                            return std::string(param.param.name);
                          });
+
+// The same clock readings, one per pass, through the low-power loop: the same runs and stamps,
+// and a wait after every pass but the one that saw the quit.
+TEST_P(ScheduledRunsTest, LowPowerLoopRunsTheSameAndWaitsBetweenPasses) {
+  const SchedulerCase& c = GetParam();
+  UseLowPower(c.registered, c.tasks);
+  std::size_t pass = 0;
+  backend->OnPump = [&] {
+    if (PumpFromAWait())
+      return;
+    ASSERT_LT(pass, c.readings.size());
+    backend->Clock = c.readings[pass];
+    if (++pass == c.readings.size())
+      application->Terminate();
+  };
+  RunLoop();
+  backend->OnPump = nullptr;
+  EXPECT_EQ(runs, c.runs);
+  std::vector<std::uint32_t> lastRuns;
+  for (const TVelkThread& entry : Tasks)
+    lastRuns.push_back(entry.LastRun);
+  EXPECT_EQ(lastRuns, c.lastRuns);
+  EXPECT_EQ(backend->Waits.size(), c.readings.size() - 1);
+}
+
+void SlowTask() {
+  SchedulerTest::runs.push_back({'S', SchedulerTest::current->Clock});
+  SchedulerTest::current->Clock += 150;
+}
+
+// Tasks registered at one reading, the reading of one pass, and the wait that pass must ask for.
+struct WaitCase {
+  const char* name;
+  std::uint32_t registered;
+  std::vector<TVelkThread> tasks;
+  std::uint32_t reading;
+  std::optional<std::uint32_t> wait; // none: an unbounded wait
+};
+void PrintTo(const WaitCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const WaitCase kWaitCases[] = {
+    {"JustAfterAFrame", 1000, {{"", TaskA, 100, 0}}, 1101, 101},
+    {"FiftyMillisecondsLater", 1000, {{"", TaskA, 100, 0}}, 1050, 51},
+    {"IntervalReachedButNotPassed", 1000, {{"", TaskA, 100, 0}}, 1100, 1},
+    // The clock is read again after the tasks: a task that outlasts its interval is due at once.
+    {"OverdueAfterASlowTask", 1000, {{"", SlowTask, 100, 0}}, 1101, 0},
+    {"AcrossTwoToThe32", 0xFFFFFFCEu, {{"", TaskA, 100, 0}}, 0x00000010u, 35},
+    {"EarliestOfSeveralIgnoringDisabledOnes",
+     1000,
+     {{"", TaskA, 100, 0}, {"", TaskB, 30, 0}, {"", TaskC, 0, 0}, {"", nullptr, 5, 0}},
+     1020,
+     11},
+    {"NoEnabledTaskWaitsForEventsAlone", 1000, {{"", TaskC, 0, 0}}, 1020, std::nullopt},
+};
+
+class QuietWaitTest : public RunLoopTest, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(QuietWaitTest, LastsExactlyUntilTheNextTaskIsDue) {
+  const WaitCase& c = GetParam();
+  UseLowPower(c.registered, c.tasks);
+  backend->OnPump = [&] {
+    if (PumpFromAWait())
+      application->Terminate();
+    else
+      backend->Clock = c.reading;
+  };
+  RunLoop();
+  backend->OnPump = nullptr;
+  EXPECT_EQ(backend->Waits, (std::vector<std::optional<std::uint32_t>>{c.wait}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QuietWaitTest, ::testing::ValuesIn(kWaitCases),
+                         [](const ::testing::TestParamInfo<WaitCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST_F(RunLoopTest, LowPowerFramesComeEvery101MillisecondsWhenEachWaitRunsItsCourse) {
+  UseLowPower(1000, {{"", TaskA, 100, 0}});
+  backend->OnPump = [&] {
+    if (!PumpFromAWait())
+      return;
+    backend->Clock += backend->Waits.back().value_or(0);
+    if (backend->Waits.size() == 5)
+      application->Terminate();
+  };
+  RunLoop();
+  backend->OnPump = nullptr;
+  EXPECT_EQ(runs,
+            (std::vector<Run>{{'A', 1101}, {'A', 1202}, {'A', 1303}, {'A', 1404}, {'A', 1505}}));
+  EXPECT_EQ(backend->Waits, (std::vector<std::optional<std::uint32_t>>(5, 101)));
+}
+
+TEST_F(RunLoopTest, LowPowerHandlesAClickThatEndsAWaitBeforeWaitingAgain) {
+  UseLowPower(1000, {{"", TaskA, 100, 0}});
+  std::size_t deliveredAtSecondWait = 0;
+  backend->OnPump = [&] {
+    if (!PumpFromAWait())
+      return;
+    if (backend->Waits.size() == 1) {
+      EventQueue().Post(form->Handle(), TMouseDownMessage{TMouseButton::mbLeft, {}, 10, 10});
+      return;
+    }
+    deliveredAtSecondWait = form->delivered.size();
+    application->Terminate();
+  };
+  RunLoop();
+  backend->OnPump = nullptr;
+  EXPECT_EQ(deliveredAtSecondWait, 1u);
+  ASSERT_FALSE(form->delivered.empty());
+  EXPECT_TRUE(std::holds_alternative<TMouseDownMessage>(form->delivered[0].Body));
+  // The clock stood still: the second wait still runs to the same frame.
+  EXPECT_EQ(backend->Waits, (std::vector<std::optional<std::uint32_t>>{101, 101}));
+}
+
+TEST_F(RunLoopTest, BusyLoopNeverWaits) {
+  timer->AddTask(TaskA, 100, "");
+  RunPasses({1050, 1100, 1101, 1150, 1202});
+  EXPECT_EQ(runs, (std::vector<Run>{{'A', 1101}, {'A', 1202}}));
+  EXPECT_TRUE(backend->Waits.empty());
+}
 
 TEST_F(RunLoopTest, AlreadyTerminatedOnEntryRunsExactlyOnePass) {
   timer->AddTask(TaskA, 100, "");

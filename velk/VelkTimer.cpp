@@ -1,19 +1,30 @@
 #include "VelkTimer.h"
 
+#include <optional>
+
 #include "Application.h"
+#include "Backend.h"
 #include "SystemServices.h"
 #include "VelkForm.h"
 
 std::vector<TVelkThread> Tasks;
 bool TimerExists = false;
 
-TVelkTimer::TVelkTimer(TVelkForm& window) {
+namespace {
+
+// Set by the live scheduler; read by RunLoop at every pass.
+TLoopMode loopMode = TLoopMode::Busy;
+
+} // namespace
+
+TVelkTimer::TVelkTimer(TVelkForm& window, TLoopMode mode) {
   if (TimerExists) {
     MessageBeep(0);
     return;
   }
   TimerExists = true;
   active_ = true;
+  loopMode = mode;
   ClearTasks();
   window.SetLoopProc(RunLoop);
 }
@@ -38,12 +49,42 @@ void TVelkTimer::ClearTasks() {
 
 namespace {
 
+bool IsEnabled(const TVelkThread& task) {
+  return task.Proc != nullptr && task.Interval > 0;
+}
+
 bool IsDue(const TVelkThread& task, std::uint32_t now) {
-  if (task.Proc == nullptr || task.Interval <= 0)
+  if (!IsEnabled(task))
     return false;
   // Unsigned difference: the elapsed time stays right when the count wraps past 2^31 or 2^32.
   const std::uint32_t elapsed = now - task.LastRun;
   return elapsed > static_cast<std::uint32_t>(task.Interval);
+}
+
+// Milliseconds from `now` until the earliest enabled task is due (0 when one already is); none
+// when no task is enabled. A task is due once strictly more than its interval has passed.
+std::optional<std::uint32_t> TimeToNextTask(std::uint32_t now) {
+  std::optional<std::uint32_t> soonest;
+  for (const TVelkThread& task : Tasks) {
+    if (!IsEnabled(task))
+      continue;
+    const std::uint32_t elapsed = now - task.LastRun;
+    const auto interval = static_cast<std::uint32_t>(task.Interval);
+    const std::uint32_t left = elapsed > interval ? 0 : interval + 1 - elapsed;
+    if (!soonest || left < *soonest)
+      soonest = left;
+  }
+  return soonest;
+}
+
+// Sleeps through the idle part of a pass. The clock is read afresh so that the time the tasks
+// took counts, and a task falls due on the same reading as it would in the busy loop.
+void WaitForNextTask() {
+  const std::optional<std::uint32_t> left = TimeToNextTask(timeGetTime());
+  if (left)
+    CurrentBackend().WaitEventsFor(*left);
+  else
+    CurrentBackend().WaitEvents();
 }
 
 } // namespace
@@ -62,5 +103,7 @@ void RunLoop() {
       if (i < Tasks.size())
         Tasks[i].LastRun = now;
     }
+    if (loopMode == TLoopMode::LowPower && !Application->Terminated())
+      WaitForNextTask();
   } while (!Application->Terminated());
 }

@@ -24,11 +24,19 @@ extern std::vector<TVelkThread> Tasks;
 // Set while a scheduler lives; a second one is inert.
 extern bool TimerExists;
 
+// How RunLoop spends the time between its passes.
+enum class TLoopMode {
+  // The next pass starts at once: one core stays busy while the loop runs.
+  Busy,
+  // Each pass ends waiting for a window event or for the next task to fall due.
+  LowPower,
+};
+
 class TVelkTimer {
 public:
-  // The first live scheduler empties the table and hands RunLoop to `window`; a second one
-  // only beeps.
-  explicit TVelkTimer(TVelkForm& window);
+  // The first live scheduler empties the table, sets RunLoop's mode and hands RunLoop to
+  // `window`; a second one only beeps.
+  explicit TVelkTimer(TVelkForm& window, TLoopMode mode = TLoopMode::Busy);
   // Clears TimerExists; the table and the window's loop procedure stay as they are. An inert
   // second instance leaves the flag of the live one alone.
   ~TVelkTimer();
@@ -44,5 +52,6 @@ private:
   bool active_ = false;
 };
 
-// The program's main loop: messages, then due tasks, until the application terminates.
+// The program's main loop: messages, then due tasks, until the application terminates; in
+// low-power mode each pass then waits until the earliest task is due or a window event comes.
 void RunLoop();

@@ -9,6 +9,7 @@
 #include <X11/Xresource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -118,6 +119,26 @@ public:
       Fl::check();
     else
       Fl::wait(0.1);
+    SettlePlacements();
+  }
+
+  void WaitEventsFor(std::uint32_t milliseconds) override {
+    // The bound ends when ClockMilliseconds has moved on by `milliseconds` from its reading now,
+    // on the millisecond's edge: a task due at that reading then runs when the busy loop would
+    // run it, and the frame just presented, which goes out to the server first, delays nothing.
+    // steady_clock is CLOCK_MONOTONIC here, the clock that ClockMilliseconds reads.
+    using std::chrono::steady_clock;
+    const auto deadline =
+        std::chrono::floor<std::chrono::milliseconds>(steady_clock::now().time_since_epoch()) +
+        std::chrono::milliseconds(milliseconds);
+    Fl::flush();
+    const std::chrono::duration<double> left =
+        deadline - steady_clock::now().time_since_epoch();
+    // Messages are posted on this thread only, so a pending one cannot arrive during the wait.
+    if (left.count() <= 0.0 || EventQueue().HasPending())
+      Fl::check();
+    else
+      Fl::wait(left.count());
     SettlePlacements();
   }
 

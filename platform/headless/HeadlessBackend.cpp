@@ -68,8 +68,14 @@ void THeadlessBackend::PumpEvents() {
 }
 
 void THeadlessBackend::WaitEvents() {
+  Waits.emplace_back();
   if (!OnPump && !EventQueue().HasPending())
     throw ENotSupported("headless: no input is scripted, the program would wait forever");
+  PumpEvents();
+}
+
+void THeadlessBackend::WaitEventsFor(std::uint32_t milliseconds) {
+  Waits.emplace_back(milliseconds);
   PumpEvents();
 }
 

@@ -8,12 +8,14 @@
 // while one is open; a hook that runs at every pump, where a test posts its input to EventQueue()
 // as typed messages, as a real backend does.
 // Does not implement: drawing anywhere but into memory, real input, waiting (WaitEvents with
-// nothing scripted raises ENotSupported instead of hanging).
+// nothing scripted raises ENotSupported instead of hanging; a bounded wait returns at once
+// without moving the clock). Every wait asked for is recorded.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,8 @@ public:
   // Like PumpEvents; raises ENotSupported when nothing could ever deliver a message, so a test
   // that forgot to close the window fails instead of hanging.
   void WaitEvents() override;
+  // Runs OnPump at once: the clock does not move, the test's pump moves it.
+  void WaitEventsFor(std::uint32_t milliseconds) override;
   // Records the box and runs OnMessageBox.
   void ShowMessageBox(const std::string& text, const std::string& caption, TBoxIcon icon) override;
   // The clock, advanced by ClockStep on every read.
@@ -84,6 +88,8 @@ public:
   std::uint32_t TimeOfDay = 12 * 3600 * 1000;
   int Beeps = 0;
   std::vector<THeadlessBox> Boxes;
+  // Every wait asked for, in order: its bound in milliseconds, or none for WaitEvents.
+  std::vector<std::optional<std::uint32_t>> Waits;
   // Runs while a box is "open": the program is held inside ShowMessageBox meanwhile.
   std::function<void(const THeadlessBox&)> OnMessageBox;
   // Runs at every pump: the test's input and clock steps go here.
