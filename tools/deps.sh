@@ -30,6 +30,8 @@ TEST_PACKAGES=(
   xvfb openbox xdotool x11-utils imagemagick
   # a Wayland session: weston nested in an Xvfb, running the toy through XWayland
   weston xwayland
+  # when each frame leaves for the X server, for the quiet loop's measurement
+  strace
   # fuzzers, the second compiler, and the linter; llvm-cov and llvm-profdata for the coverage;
   # the release's default LLVM
   clang libclang-rt-dev clang-tidy llvm
