@@ -14,8 +14,12 @@ bad=0
 while IFS= read -r -d '' file; do
   # CMake's own probes of the compilers are not ours.
   [[ $file == */CMakeFiles/* ]] && continue
-  [[ $(head -c 4 "$file" | od -An -c | tr -d ' ') == '177ELF' ]] || continue
-  checked+=("$(realpath "$file")")
+  [[ $(head -c 4 "$file" 2>/dev/null | od -An -c | tr -d ' ') == '177ELF' ]] || continue
+  # Other tests run beside this one and may remove their own files meanwhile; a file gone before
+  # it was read is not one of ours to judge.
+  real=$(realpath -e "$file" 2>/dev/null) || continue
+  dynamic=$(readelf -dW "$file" 2>/dev/null) || continue
+  checked+=("$real")
   while read -r kind paths; do
     # An empty entry: leading, trailing or doubled colons, or nothing at all.
     if [[ -z $paths || $paths == :* || $paths == *: || $paths == *::* ]]; then
@@ -29,7 +33,7 @@ while IFS= read -r -d '' file; do
         bad=1
       fi
     done
-  done < <(readelf -dW "$file" | sed -nE 's/.*\((RUNPATH|RPATH)\).*: \[(.*)\]$/\1 \2/p')
+  done < <(sed -nE 's/.*\((RUNPATH|RPATH)\).*: \[(.*)\]$/\1 \2/p' <<<"$dynamic")
 done < <(find "$build_dir" -type f -perm -u+x -print0 -o -type f -name '*.so*' -print0)
 
 for required in "$@"; do
