@@ -205,7 +205,9 @@ void DecodeUncompressed(std::span<const std::uint8_t> pixelData, const TLayout& 
         Put(dst, {src[3 * x], src[3 * x + 1], src[3 * x + 2]});
         break;
       default: {
-        const std::uint32_t pixel = ReadU32(pixelData, sourceRow * stride + 4 * x);
+        // Inside pixelData (checked before decoding), so it fits a size_t on 32-bit targets too.
+        const std::uint32_t pixel =
+            ReadU32(pixelData, static_cast<std::size_t>(sourceRow * stride + 4 * x));
         Put(dst,
             {channels[2].Extract(pixel), channels[1].Extract(pixel), channels[0].Extract(pixel)});
         break;

@@ -2,14 +2,23 @@
 # Installs the Debian packages that one of the README's commands needs; only missing packages,
 # through sudo when not root.
 #
-#   tools/deps.sh run|test [--always]
+#   tools/deps.sh run|web|test [--always]
+#   tools/deps.sh source PACKAGE FOLDER
 #
 # run:  what the toy needs to build and start: a compiler, CMake, FLTK, libjpeg-turbo,
 #       fontconfig, a Japanese font and gettext (msgfmt compiles the message catalogues).
 #       Nothing else, so a player's first start is quick.
+# web:  what the page needs (tools/web.sh): Debian's emscripten, CMake, gettext, the tools that
+#       unpack a Debian source package, and Python to serve the page.
 # test: all of that plus what the test suite, the package check, the fuzzers, the benchmarks and
-#       the tools need. (The benchmark plot also wants gnuplot-nox; nothing tested needs it.)
+#       the tools need, the page's tests in Debian's Chromium among them. (The benchmark plot also
+#       wants gnuplot-nox; nothing tested needs it.)
 # --always: run apt-get update and install even when nothing is missing.
+# source: fetches and unpacks Debian's source package PACKAGE into FOLDER with apt-get source,
+#       through a deb-src sources file of its own (FOLDER/apt/deb-src.sources) that names the
+#       mirrors and suites this machine's Debian packages come from; apt checks the signatures of
+#       the lists against Debian's archive keyring and the files against the lists. The system's
+#       own apt configuration is left as it is.
 #
 # Debian 12 (bookworm) and 13 (trixie) are supported. The clang tools are asked for by Debian's
 # unversioned names (clang, clang-tidy, llvm, libclang-rt-dev), so each release brings its own
@@ -21,8 +30,18 @@ RUN_PACKAGES=(
   g++ cmake make pkg-config
   libfltk1.3-dev libjpeg-dev libfontconfig-dev fonts-ipafont-gothic gettext
 )
+WEB_PACKAGES=(
+  cmake make gettext emscripten
+  # apt-get source unpacks with dpkg-source
+  dpkg-dev xz-utils
+  # tools/web.sh serves the page with Python's http.server
+  python3
+)
 TEST_PACKAGES=(
   "${RUN_PACKAGES[@]}"
+  "${WEB_PACKAGES[@]}"
+  # the page's tests, driven over the DevTools protocol
+  chromium
   # test programs, benchmarks and their peers
   libgtest-dev libbenchmark-dev libcairo2-dev libagg-dev
   # the real window under an X server (bare, and under a window manager), driven and
@@ -45,11 +64,40 @@ TEST_PACKAGES=(
   locales
 )
 
+# Fetches Debian's source package $1 into $2 through a private deb-src list.
+fetch_source() {
+  local package=$1 folder apt
+  mkdir -p "$2"
+  folder=$(cd "$2" && pwd)
+  apt=$folder/apt
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
+  # The Debian archives, suites and components this machine installs from, as deb-src entries.
+  apt-get indextargets --format '$(ORIGIN)|$(REPO_URI)|$(RELEASE)|$(COMPONENT)' \
+    'Created-By: Packages' | sort -u | awk -F'|' '$1 == "Debian" {
+      printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n", $2, $3, $4
+      printf "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\n" }' \
+    >"$apt/deb-src.sources"
+  if ! grep -q '^Types: deb-src' "$apt/deb-src.sources"; then
+    echo "deps.sh: apt knows no Debian archive here to take source packages from" >&2
+    exit 1
+  fi
+  local options=(-o "Dir::Etc::SourceList=$apt/deb-src.sources" -o "Dir::Etc::SourceParts=$apt/none"
+    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -q)
+  apt-get "${options[@]}" update
+  (cd "$folder" && apt-get "${options[@]}" source "$package")
+}
+
 case "${1:-}" in
 run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+web) PACKAGES=("${WEB_PACKAGES[@]}") ;;
 test) PACKAGES=("${TEST_PACKAGES[@]}") ;;
+source)
+  [[ $# -eq 3 ]] || { echo "usage: tools/deps.sh source PACKAGE FOLDER" >&2; exit 2; }
+  fetch_source "$2" "$3"
+  exit 0
+  ;;
 *)
-  echo "usage: tools/deps.sh run|test [--always]" >&2
+  echo "usage: tools/deps.sh run|web|test [--always] | source PACKAGE FOLDER" >&2
   exit 2
   ;;
 esac

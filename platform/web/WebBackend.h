@@ -1,0 +1,25 @@
+// The window-system backend of the page: the program in a browser, over page.js.
+//
+// Implements: windows as canvases centred in the page, the whole part of devicePixelRatio
+// (at least 1) device pixels per scene pixel, shown sharp; presses of the left, middle and right
+// mouse buttons (with modifiers, held buttons and double clicks) and touches, as left presses,
+// posted to EventQueue() as typed messages at the scene point they cover; the modal box as the
+// page's <dialog>, which holds the program until it is closed; waits that give the browser its
+// turn and end early at a press; the monotonic clock (performance.now), the time of day (or the
+// seed the page's address gives, see TimeOfDayMilliseconds), the page's icon and a beep.
+// Does not implement: keys (nothing in a page reaches the program's key handling), positions on
+// the screen (the page centres its canvases), the close button (closing the tab ends the page
+// and the program with it), boxes with more buttons or other icons.
+#pragma once
+
+#include <memory>
+
+#include "Backend.h"
+
+// Makes the web backend.
+std::unique_ptr<TBackend> CreateWebBackend();
+
+// Shows in the page that the program has ended with `exitStatus` (0, or 1 after a failed
+// start-up), says so in the player's language and offers to start again; the page keeps the
+// status in document.body.dataset.exitStatus.
+void ShowPageEnded(int exitStatus);

@@ -1,0 +1,187 @@
+// The page side of the web backend: everything that touches the document. The program reaches it
+// only through PageBindings.js; this file knows nothing of WebAssembly.
+"use strict";
+
+const PoruminaPage = (() => {
+  // Presses not yet taken by the program, oldest first: {handle, x, y, button, shift}.
+  const presses = [];
+  // Resolves the program's current wait, if it is waiting.
+  let wake = null;
+  const canvases = new Map(); // window handle -> canvas
+  let ended = false;
+
+  function wakeProgram() {
+    if (wake !== null) {
+      const resume = wake;
+      wake = null;
+      resume();
+    }
+  }
+
+  // Button numbers as the program's TMouseButton counts them: left, right, middle.
+  const kButtons = {0: 0, 2: 1, 1: 2};
+  // The program's shift flags (TShiftFlag).
+  function shiftOf(event) {
+    let shift = 0;
+    if (event.shiftKey) shift |= 1;
+    if (event.altKey) shift |= 2;
+    if (event.ctrlKey) shift |= 4;
+    if (event.buttons & 1) shift |= 8;
+    if (event.buttons & 2) shift |= 16;
+    if (event.buttons & 4) shift |= 32;
+    if (event.detail === 2) shift |= 64;
+    return shift;
+  }
+
+  function onPress(handle, canvas, event) {
+    // The press is ours alone: no focus change, text selection, scrolling or middle-button
+    // autoscroll in the page.
+    event.preventDefault();
+    // A finger or a pen is the left button.
+    const button = event.pointerType === "mouse" ? kButtons[event.button] : 0;
+    if (button === undefined) return; // back, forward and the like: not a button of ours
+    const box = canvas.getBoundingClientRect();
+    // Into the canvas's own pixels, which are the device's pixels.
+    const x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
+    const y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
+    presses.push({handle, x, y, button, shift: shiftOf(event) | (button === 0 ? 8 : 0)});
+    wakeProgram();
+  }
+
+  // The canvas is as many device pixels as its backing store, so nothing resamples it.
+  function fitCss(canvas) {
+    const ratio = window.devicePixelRatio || 1;
+    canvas.style.width = `${canvas.width / ratio}px`;
+    canvas.style.height = `${canvas.height / ratio}px`;
+  }
+  window.addEventListener("resize", () => canvases.forEach(fitCss));
+
+  function element(id) {
+    return document.getElementById(id);
+  }
+
+  return {
+    devicePixelRatio() {
+      return window.devicePixelRatio || 1;
+    },
+    viewportWidth() {
+      return document.documentElement.clientWidth;
+    },
+    viewportHeight() {
+      return document.documentElement.clientHeight;
+    },
+    // The browser's languages, most wanted first, joined by commas.
+    languages() {
+      const list = navigator.languages && navigator.languages.length > 0
+          ? navigator.languages : [navigator.language || ""];
+      return list.join(",");
+    },
+    // The N of ?seed=N in the page's address, or null; a malformed one is reported and ignored.
+    seed() {
+      const given = new URLSearchParams(window.location.search).get("seed");
+      if (given === null) return null;
+      if (/^[0-9]{1,10}$/.test(given) && Number(given) <= 4294967295) return Number(given);
+      console.warn(`porumina: seed=${given} is not a whole number from 0 to 4294967295; ` +
+                   "seeding from the time of day");
+      return null;
+    },
+    createWindow(handle, caption) {
+      const canvas = document.createElement("canvas");
+      canvas.hidden = true;
+      canvas.addEventListener("pointerdown", (event) => onPress(handle, canvas, event));
+      canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+      element("stage").append(canvas);
+      canvases.set(handle, canvas);
+      document.title = caption;
+    },
+    sizeWindow(handle, width, height) {
+      const canvas = canvases.get(handle);
+      canvas.width = width;
+      canvas.height = height;
+      fitCss(canvas);
+    },
+    showWindow(handle) {
+      canvases.get(handle).hidden = false;
+    },
+    // Puts `width` x `height` RGBA pixels on the window's canvas.
+    present(handle, rgba, width, height) {
+      canvases.get(handle).getContext("2d").putImageData(new ImageData(rgba, width, height), 0, 0);
+    },
+    destroyWindow(handle) {
+      canvases.get(handle).remove();
+      canvases.delete(handle);
+    },
+    // The page's icon from `size` x `size` RGBA pixels.
+    setIcon(rgba, size) {
+      const canvas = document.createElement("canvas");
+      canvas.width = canvas.height = size;
+      canvas.getContext("2d").putImageData(new ImageData(rgba, size, size), 0, 0);
+      let link = document.querySelector("link[rel=icon]");
+      if (link === null) {
+        link = document.createElement("link");
+        link.rel = "icon";
+        document.head.append(link);
+      }
+      link.href = canvas.toDataURL("image/png");
+    },
+    // The oldest press not yet taken, or undefined.
+    takePress() {
+      return presses.shift();
+    },
+    // Calls `resume` after `milliseconds`, or at the next press if that comes first; a negative
+    // bound waits for a press alone. Only one wait is open at a time: the program's.
+    wait(milliseconds, resume) {
+      if (presses.length > 0) {
+        setTimeout(resume, 0);
+        return;
+      }
+      let timer = null;
+      wake = () => {
+        if (timer !== null) clearTimeout(timer);
+        resume();
+      };
+      if (milliseconds >= 0) timer = setTimeout(wakeProgram, milliseconds);
+    },
+    // Shows the modal box and calls `closed` once it is closed (OK, or Escape).
+    showBox(text, caption, stopIcon, closed) {
+      const box = element("box");
+      element("box-caption").textContent = caption;
+      element("box-text").textContent = text;
+      element("box-icon").hidden = !stopIcon;
+      box.addEventListener("close", () => closed(), {once: true});
+      box.showModal();
+      element("box-ok").focus();
+    },
+    beep() {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (Context === undefined) return;
+      const audio = new Context();
+      const tone = audio.createOscillator();
+      const gain = audio.createGain();
+      gain.gain.value = 0.1;
+      tone.frequency.value = 880;
+      tone.connect(gain).connect(audio.destination);
+      tone.start();
+      tone.stop(audio.currentTime + 0.15);
+      tone.onended = () => audio.close();
+    },
+    // The program has ended with `status`: says so in the player's words and offers a new start.
+    end(status, endedText, againText) {
+      if (ended) return;
+      ended = true;
+      element("ended-text").textContent = endedText;
+      element("again").textContent = againText;
+      element("ended").hidden = false;
+      document.body.dataset.exitStatus = String(status);
+    },
+    // The page could not run the program at all (a part of it did not load).
+    fail(reason) {
+      if (ended) return;
+      canvases.forEach((canvas) => canvas.remove());
+      canvases.clear();
+      const finish = () => this.end(1, "The toy has ended.", "Start again");
+      if (element("box").open) finish();
+      else this.showBox(String(reason), document.title || "ポルミナ", true, finish);
+    },
+  };
+})();

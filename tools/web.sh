@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds the toy as a web page into build-web/ (index.html and everything it loads) with Debian's
+# emscripten, then serves that folder on 127.0.0.1 and prints the address to open.
+#
+#   tools/web.sh [--build-only] [--port N]
+#
+# --build-only: build, do not serve.   --port N: serve on port N (default 8000).
+# libjpeg-turbo is built for the web from Debian's own source package (tools/deps.sh source) into
+# build-web/deps/, once; nothing else is downloaded.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+serve=1
+port=8000
+while [[ $# -gt 0 ]]; do
+  case $1 in
+  --build-only) serve=0 ;;
+  --port)
+    [[ ${2:-} =~ ^[0-9]+$ ]] || { echo "web.sh: --port needs a number" >&2; exit 2; }
+    port=$2
+    shift
+    ;;
+  *)
+    echo "usage: tools/web.sh [--build-only] [--port N]" >&2
+    exit 2
+    ;;
+  esac
+  shift
+done
+
+tools/deps.sh web
+jobs=$(nproc)
+# emscripten runs its JavaScript tools with node; Debian keeps their modules (acorn) in
+# /usr/share/nodejs, which a node from elsewhere does not search by itself.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+out=build-web
+deps=$out/deps
+jpeg=$deps/jpeg
+if [[ ! -f $jpeg/lib/libjpeg.a ]]; then
+  rm -rf "$deps/source"
+  tools/deps.sh source libjpeg-turbo "$deps/source"
+  src=$(find "$deps/source" -mindepth 1 -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n 1)
+  [[ -n $src ]] || { echo "web.sh: apt-get source left no libjpeg-turbo folder" >&2; exit 1; }
+  # No SIMD: WebAssembly has none of the instruction sets its SIMD code is written for. The
+  # sizes of size_t and unsigned long are given, as CMake's check reads them wrong under Debian
+  # 12's emscripten (9 bytes). Only the static library is built.
+  emcmake cmake -S "$src" -B "$deps/jpeg-build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DWITH_SIMD=OFF -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+    -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF \
+    -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
+  cmake --build "$deps/jpeg-build" -j"$jobs" --target jpeg-static
+  # The library and its public headers, where an installation would put them.
+  mkdir -p "$jpeg/lib" "$jpeg/include"
+  cp "$src"/{jpeglib.h,jmorecfg.h,jerror.h} "$deps/jpeg-build/jconfig.h" "$jpeg/include/"
+  cp "$deps/jpeg-build/libjpeg.a" "$jpeg/lib/"
+fi
+
+emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DPORUMINA_WEB_JPEG="$PWD/$jpeg"
+cmake --build "$out" -j"$jobs"
+
+if [[ $serve -eq 0 ]]; then
+  echo "Built the page in $out/"
+  exit 0
+fi
+echo "Serving the page: open http://127.0.0.1:$port/ (Ctrl+C stops)"
+exec /usr/bin/python3 -m http.server --bind 127.0.0.1 --directory "$out" "$port"

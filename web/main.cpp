@@ -1,0 +1,59 @@
+// The page's entry: the same program as the desktop's, on the web backend.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "PageCalls.h"
+#include "PageLanguage.h"
+#include "ProgramBody.h"
+#include "Translate.h"
+#include "UnitCommon.h"
+#include "WebBackend.h"
+
+namespace {
+
+// The catalogues built into the page, as po/LINGUAS lists them.
+std::vector<std::string> Catalogues() {
+  std::vector<std::string> names;
+  std::string list = PORUMINA_LANGUAGES;
+  std::size_t at = 0;
+  while (at < list.size()) {
+    const std::size_t end = std::min(list.find(';', at), list.size());
+    if (end > at)
+      names.push_back(list.substr(at, end - at));
+    at = end + 1;
+  }
+  return names;
+}
+
+std::string BrowserLanguages() {
+  std::string text(64, '\0');
+  const std::int32_t length = porumina_page_languages(text.data(), static_cast<std::int32_t>(text.size()));
+  if (length >= static_cast<std::int32_t>(text.size())) {
+    text.assign(static_cast<std::size_t>(length) + 1, '\0');
+    porumina_page_languages(text.data(), static_cast<std::int32_t>(text.size()));
+  }
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+} // namespace
+
+int main() {
+  // The player's language comes from the browser, not from an environment; gettext reads it
+  // from LANG as on the desktop. The catalogues lie in the page's bundle where an installed
+  // program would find them.
+  const std::vector<std::string> catalogues = Catalogues();
+  setenv("LANG", LocaleForLanguage(ChoosePageLanguage(BrowserLanguages(), catalogues)).c_str(), 1);
+  unsetenv("LANGUAGE");
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  InitTranslation();
+  // A page must not keep a core busy: the scheduler sleeps between frames, as the quiet loop
+  // does on the desktop, and each of those waits gives the browser its turn.
+  setenv(kLowPowerVariable, "1", 1);
+  const int status = RunProgram(CreateWebBackend, ProgramBody);
+  ShowPageEnded(status);
+  return status;
+}
