@@ -14,11 +14,11 @@
 #       the tools need, the page's tests in Debian's Chromium among them. (The benchmark plot also
 #       wants gnuplot-nox; nothing tested needs it.)
 # --always: run apt-get update and install even when nothing is missing.
-# source: fetches and unpacks Debian's source package PACKAGE into FOLDER with apt-get source,
-#       through a deb-src sources file of its own (FOLDER/apt/deb-src.sources) that names the
-#       mirrors and suites this machine's Debian packages come from; apt checks the signatures of
-#       the lists against Debian's archive keyring and the files against the lists. The system's
-#       own apt configuration is left as it is.
+# source: fetches Debian's source package PACKAGE with apt-get source and unpacks it into
+#       FOLDER/PACKAGE, through a deb-src sources file of its own (FOLDER/apt/deb-src.sources)
+#       that names the mirrors and suites this machine's Debian packages come from; apt checks
+#       the signatures of the lists against Debian's archive keyring and the files against the
+#       lists. The system's own apt configuration is left as it is.
 #
 # Debian 12 (bookworm) and 13 (trixie) are supported. The clang tools are asked for by Debian's
 # unversioned names (clang, clang-tidy, llvm, libclang-rt-dev), so each release brings its own
@@ -32,8 +32,8 @@ RUN_PACKAGES=(
 )
 WEB_PACKAGES=(
   cmake make gettext emscripten
-  # apt-get source unpacks with dpkg-source
-  dpkg-dev xz-utils
+  # unpacking a source package: its tarballs and Debian's patches
+  patch xz-utils
   # tools/web.sh serves the page with Python's http.server
   python3
 )
@@ -64,7 +64,7 @@ TEST_PACKAGES=(
   locales
 )
 
-# Fetches Debian's source package $1 into $2 through a private deb-src list.
+# Fetches Debian's source package $1 and unpacks it into $2/$1, through a private deb-src list.
 fetch_source() {
   local package=$1 folder apt
   mkdir -p "$2"
@@ -84,7 +84,35 @@ fetch_source() {
   local options=(-o "Dir::Etc::SourceList=$apt/deb-src.sources" -o "Dir::Etc::SourceParts=$apt/none"
     -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -q)
   apt-get "${options[@]}" update
-  (cd "$folder" && apt-get "${options[@]}" source "$package")
+  # The upstream tarball and Debian's changes, each checked against the signed lists. The .dsc
+  # is left out: a mirror here answered 404 for Debian 13's libjpeg-turbo .dsc while it served
+  # both tarballs, and the tarballs are all that unpacking needs.
+  local download=$folder/download
+  rm -rf "$download" "${folder:?}/$package"
+  mkdir -p "$download"
+  (cd "$download" && apt-get "${options[@]}" source --download-only --tar-only "$package" &&
+    apt-get "${options[@]}" source --download-only --diff-only "$package")
+  local upstream debian
+  upstream=$(find "$download" -maxdepth 1 -name "${package}_*.orig.tar.*" ! -name '*.asc' | head -n 1)
+  debian=$(find "$download" -maxdepth 1 -name "${package}_*.debian.tar.*" | head -n 1)
+  if [[ -z $upstream || -z $debian ]]; then
+    echo "deps.sh: $package is not a \"3.0 (quilt)\" source package (an upstream tarball and a" \
+      "debian tarball); cannot unpack it" >&2
+    exit 1
+  fi
+  # As dpkg-source unpacks a "3.0 (quilt)" package: the upstream tree, Debian's folder over it,
+  # then Debian's patches in the order of their series.
+  mkdir -p "$folder/$package"
+  tar -xf "$upstream" -C "$folder/$package" --strip-components=1
+  tar -xf "$debian" -C "$folder/$package"
+  local series=$folder/$package/debian/patches/series patch
+  if [[ -f $series ]]; then
+    while read -r patch _; do
+      [[ -z $patch || $patch == \#* ]] && continue
+      patch -d "$folder/$package" -p1 -s --no-backup-if-mismatch <"$folder/$package/debian/patches/$patch"
+    done <"$series"
+  fi
+  echo "Unpacked Debian's $(basename "$debian" | sed 's/\.debian\.tar\..*//') in $folder/$package"
 }
 
 case "${1:-}" in

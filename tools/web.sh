@@ -37,10 +37,8 @@ out=build-web
 deps=$out/deps
 jpeg=$deps/jpeg
 if [[ ! -f $jpeg/lib/libjpeg.a ]]; then
-  rm -rf "$deps/source"
   tools/deps.sh source libjpeg-turbo "$deps/source"
-  src=$(find "$deps/source" -mindepth 1 -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n 1)
-  [[ -n $src ]] || { echo "web.sh: apt-get source left no libjpeg-turbo folder" >&2; exit 1; }
+  src=$deps/source/libjpeg-turbo
   # No SIMD: WebAssembly has none of the instruction sets its SIMD code is written for. The
   # sizes of size_t and unsigned long are given, as CMake's check reads them wrong under Debian
   # 12's emscripten (9 bytes). Only the static library is built.
