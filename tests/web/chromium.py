@@ -1,0 +1,173 @@
+"""Debian's Chromium, headless, driven over the DevTools protocol through a pipe.
+
+Only the Python standard library: the protocol's messages are JSON, each ended by a NUL byte, on
+the two file descriptors that --remote-debugging-pipe gives Chromium (3: to it, 4: from it).
+"""
+import base64
+import json
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import time
+
+CHROMIUM = "/usr/bin/chromium"
+
+# Without the background-networking flags Chromium keeps trying hosts that a closed network
+# refuses; as root it runs only without its sandbox.
+FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+         "--disable-background-networking", "--disable-component-update", "--disable-sync",
+         "--remote-debugging-pipe"]
+
+
+class ProtocolError(Exception):
+    pass
+
+
+class Browser:
+    """A Chromium of its own, with a new empty profile, closed by close()."""
+
+    def __init__(self, log_path):
+        self.profile = tempfile.mkdtemp(prefix="porumina-chromium-")
+        to_chromium_read, self.to_chromium = os.pipe()
+        self.from_chromium, from_chromium_write = os.pipe()
+        self.log = open(log_path, "w")
+
+        def child_fds():
+            os.dup2(to_chromium_read, 3)
+            os.dup2(from_chromium_write, 4)
+
+        self.process = subprocess.Popen(
+            [CHROMIUM, *FLAGS, f"--user-data-dir={self.profile}", "about:blank"],
+            pass_fds=(3, 4), preexec_fn=child_fds, stdin=subprocess.DEVNULL,
+            stdout=self.log, stderr=self.log)
+        os.close(to_chromium_read)
+        os.close(from_chromium_write)
+        self.buffer = b""
+        self.next_id = 0
+        self.events = []  # (sessionId, method, params) not yet looked at
+
+    def close(self):
+        try:
+            self.call("Browser.close", timeout=10)
+        except (ProtocolError, OSError):
+            pass
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        os.close(self.to_chromium)
+        os.close(self.from_chromium)
+        self.log.close()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def _read_message(self, deadline):
+        while b"\0" not in self.buffer:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise ProtocolError("Chromium did not answer in time")
+            ready, _, _ = select.select([self.from_chromium], [], [], left)
+            if ready:
+                chunk = os.read(self.from_chromium, 1 << 20)
+                if not chunk:
+                    raise ProtocolError("Chromium closed the pipe")
+                self.buffer += chunk
+        message, self.buffer = self.buffer.split(b"\0", 1)
+        return json.loads(message)
+
+    def call(self, method, params=None, session=None, timeout=30):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if session is not None:
+            message["sessionId"] = session
+        os.write(self.to_chromium, json.dumps(message).encode() + b"\0")
+        deadline = time.monotonic() + timeout
+        while True:
+            answer = self._read_message(deadline)
+            if answer.get("id") == self.next_id:
+                if "error" in answer:
+                    raise ProtocolError(f"{method}: {answer['error']}")
+                return answer.get("result", {})
+            if "method" in answer:
+                self.events.append((answer.get("sessionId"), answer["method"], answer["params"]))
+
+
+class Page:
+    """One tab: a viewport of width x height CSS pixels at a device pixel ratio, optionally with
+    other browser languages, and scripts that run before the page's own."""
+
+    def __init__(self, browser, width=1024, height=768, ratio=1, languages=None, before=None):
+        self.browser = browser
+        target = browser.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        self.session = browser.call("Target.attachToTarget",
+                                    {"targetId": target, "flatten": True})["sessionId"]
+        self.call("Runtime.enable")
+        self.call("Page.enable")
+        self.call("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
+        if languages is not None:
+            agent = self.evaluate("navigator.userAgent")
+            self.call("Emulation.setUserAgentOverride",
+                      {"userAgent": agent, "acceptLanguage": ",".join(languages)})
+        if before is not None:
+            self.call("Page.addScriptToEvaluateOnNewDocument", {"source": before})
+
+    def call(self, method, params=None, timeout=30):
+        return self.browser.call(method, params, self.session, timeout)
+
+    def goto(self, url):
+        self.call("Page.navigate", {"url": url})
+
+    def evaluate(self, expression, timeout=30):
+        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True,
+                                                "awaitPromise": True}, timeout)
+        if "exceptionDetails" in result:
+            raise ProtocolError(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def wait_for(self, expression, seconds, what):
+        """Polls `expression` until it is truthy; returns its value."""
+        deadline = time.monotonic() + seconds
+        while True:
+            try:
+                value = self.evaluate(expression)
+            except ProtocolError:
+                value = None  # the document may not be there yet
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{what}: not within {seconds} s\n" + self.console())
+            time.sleep(0.05)
+
+    def console(self):
+        """What the page wrote to its console and the errors it threw, as text."""
+        lines = []
+        for session, method, params in self.browser.events:
+            if session != self.session:
+                continue
+            if method == "Runtime.consoleAPICalled":
+                lines.append(params["type"] + ": " +
+                             " ".join(str(a.get("value", a.get("description", ""))) for a in params["args"]))
+            elif method == "Runtime.exceptionThrown":
+                details = params["exceptionDetails"]
+                lines.append("exception: " +
+                             details.get("exception", {}).get("description", details.get("text", "")))
+        return "\n".join(lines)
+
+    def screenshot(self, path):
+        data = base64.b64decode(self.call("Page.captureScreenshot", {"format": "png"})["data"])
+        with open(path, "wb") as file:
+            file.write(data)
+        return data
+
+    def press(self, x, y, button="left"):
+        """A mouse button going down and up at CSS point (x, y) of the viewport."""
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": button,
+                                                   "clickCount": 1})
+
+    def touch(self, x, y):
+        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
+            self.call("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})

@@ -1,0 +1,281 @@
+"""The page in Debian's Chromium, as a player meets it.
+
+    web_test.py CASE BUNDLE OUTPUT [NATIVE_FRAMES SOURCE_DIR]
+
+CASE: play | nosprite | japanese | ratio2 | seed. BUNDLE is the built page's folder (build-web);
+OUTPUT receives the screenshots and Chromium's log. The seed case also runs NATIVE_FRAMES, the
+native build's frames of the same seed, from SOURCE_DIR, where the sprite is.
+Exit status 0: passed; 77: Chromium is not installed; anything else: failed.
+"""
+import functools
+import hashlib
+import http.server
+import os
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import chromium  # noqa: E402
+from pngread import read_png  # noqa: E402
+
+END_MESSAGE = "せかいはふぃわくのかみにおおわれた"
+TITLE = "ポルミナ"
+
+# Runs before the page's scripts: counts the frames put on the page's canvases and, when asked
+# to, keeps a SHA-256 of the red, green and blue bytes of the first ones.
+FRAME_WATCH = """
+window.porumina_frames = {count: 0, keep: 0, digests: []};
+const put = CanvasRenderingContext2D.prototype.putImageData;
+CanvasRenderingContext2D.prototype.putImageData = function(image, ...rest) {
+  put.call(this, image, ...rest);
+  if (!this.canvas.isConnected) return;  // the page's icon
+  const watch = window.porumina_frames;
+  watch.count += 1;
+  if (watch.digests.length < watch.keep) {
+    const rgb = new Uint8Array(image.width * image.height * 3);
+    for (let i = 0, j = 0; i < image.data.length; i += 4, j += 3) {
+      rgb[j] = image.data[i]; rgb[j + 1] = image.data[i + 1]; rgb[j + 2] = image.data[i + 2];
+    }
+    watch.digests.push(crypto.subtle.digest("SHA-256", rgb).then((d) =>
+      Array.from(new Uint8Array(d), (b) => b.toString(16).padStart(2, "0")).join("")));
+  }
+};
+"""
+
+# The black pixels of the visible canvas as it is now.
+BLACK = """(() => {
+  const canvas = document.querySelector("canvas:not([hidden])");
+  const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+  let black = 0;
+  for (let i = 0; i < data.length; i += 4)
+    if (data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 0) black += 1;
+  return black;
+})()"""
+
+CANVAS_BOX = """(() => {
+  const canvas = document.querySelector("canvas:not([hidden])");
+  if (canvas === null) return null;
+  const box = canvas.getBoundingClientRect();
+  return {left: box.left, top: box.top, width: box.width, height: box.height,
+          pixelsWide: canvas.width, pixelsHigh: canvas.height,
+          viewWidth: document.documentElement.clientWidth,
+          viewHeight: document.documentElement.clientHeight};
+})()"""
+
+BOX_STATE = """(() => ({open: document.getElementById("box").open,
+  caption: document.getElementById("box-caption").textContent,
+  text: document.getElementById("box-text").textContent,
+  stopIcon: document.getElementById("box-icon").checkVisibility(),
+  canvases: Array.from(document.querySelectorAll("canvas")).filter((c) => c.checkVisibility())
+    .length}))()"""
+
+ENDED = """(() => ({status: document.body.dataset.exitStatus,
+  shown: document.getElementById("ended").checkVisibility(),
+  text: document.getElementById("ended-text").textContent,
+  again: document.getElementById("again").textContent,
+  canvases: document.querySelectorAll("canvas").length}))()"""
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    """Serves `folder` on a free port of 127.0.0.1; returns the server and its address."""
+    handler = functools.partial(Quiet, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}/"
+
+
+def check(condition, what, page=None):
+    if not condition:
+        raise AssertionError(what + ("\n" + page.console() if page is not None else ""))
+
+
+def frames(page):
+    return page.evaluate("window.porumina_frames.count")
+
+
+def wait_for_scene(page, count=3):
+    page.wait_for(f"window.porumina_frames.count >= {count} && "
+                  "document.querySelector('canvas:not([hidden])') !== null", 30,
+                  "the scene did not appear")
+
+
+def mean_black(page, samples=6):
+    total = 0
+    for _ in range(samples):
+        total += page.evaluate(BLACK)
+        time.sleep(0.12)
+    return total / samples
+
+
+def close_box(page):
+    """Presses the box's OK button with the mouse, as a player does."""
+    box = page.evaluate("""(() => { const b = document.getElementById("box-ok")
+                                     .getBoundingClientRect();
+                                    return {x: b.left + b.width / 2, y: b.top + b.height / 2}; })()""")
+    page.press(box["x"], box["y"])
+
+
+def wait_ended(page, status):
+    ended = page.wait_for(f"document.body.dataset.exitStatus === '{status}' && ({ENDED})", 10,
+                          f"the page did not end with status {status}")
+    check(ended["shown"] and ended["canvases"] == 0, f"the end is not shown alone: {ended}")
+    return ended
+
+
+def case_play(page, address, output):
+    page.goto(address + "index.html")
+    wait_for_scene(page)
+    box = page.evaluate(CANVAS_BOX)
+    check((box["pixelsWide"], box["pixelsHigh"], box["width"], box["height"]) == (400, 256, 400, 256),
+          f"the scene is not 400 x 256 at ratio 1: {box}")
+    for start, size, view in ((box["left"], box["width"], box["viewWidth"]),
+                              (box["top"], box["height"], box["viewHeight"])):
+        check(abs(start + size / 2 - view / 2) <= 1, f"the scene is not centred: {box}")
+    check(page.evaluate("document.title") == TITLE, "the page is not titled " + TITLE)
+    page.screenshot(os.path.join(output, "1-start.png"))
+
+    before = mean_black(page)
+    # Every button, and a touch, is a click; press at the scene's corners and middle.
+    points = [(box["left"] + 1, box["top"] + 1), (box["left"] + 200, box["top"] + 128),
+              (box["left"] + 398, box["top"] + 254)]
+    for i in range(60):
+        x, y = points[i % 3]
+        if i % 4 == 3:
+            page.touch(x, y)
+        else:
+            page.press(x, y, ("left", "middle", "right")[i % 4])
+        time.sleep(0.02)
+    after = mean_black(page)
+    page.screenshot(os.path.join(output, "2-clicked.png"))
+    print(f"black pixels: {before:.0f} before 60 clicks, {after:.0f} after")
+    check(after > 3 * before, f"clicks did not blacken the scene: {before:.0f} -> {after:.0f}", page)
+
+    deadline = time.monotonic() + 90
+    clicks = 0
+    while not page.evaluate("document.getElementById('box').open"):
+        check(time.monotonic() < deadline, "90 s of rapid clicking never reached the end", page)
+        page.press(box["left"] + 5, box["top"] + 5)
+        clicks += 1
+    print(f"the end box after {clicks} more clicks")
+    state = page.evaluate(BOX_STATE)
+    check(state["text"] == END_MESSAGE and state["caption"] == TITLE and not state["stopIcon"],
+          f"the end box says something else: {state}")
+    held = frames(page)
+    time.sleep(0.5)
+    check(frames(page) == held, "frames went on while the end box was open")
+    page.screenshot(os.path.join(output, "3-end.png"))
+    close_box(page)
+    ended = wait_ended(page, "0")
+    check(ended["text"] == "The toy has ended." and ended["again"] == "Start again",
+          f"the ended line is not the English one: {ended}")
+    page.screenshot(os.path.join(output, "4-ended.png"))
+
+
+def missing_sprite(page, address, output, ended_text, opens):
+    page.goto(address + "tests/nosprite/index.html")
+    page.wait_for("document.getElementById('box').open", 30, "no error box")
+    state = page.evaluate(BOX_STATE)
+    check(opens in state["text"] and "dat/fiwa.bmp" in state["text"],
+          f"the error box does not name the missing sprite: {state}")
+    check(state["caption"] == TITLE and state["stopIcon"] and state["canvases"] == 0,
+          f"the error box is not the stop box alone: {state}")
+    page.screenshot(os.path.join(output, "1-error.png"))
+    close_box(page)
+    ended = wait_ended(page, "1")
+    check(ended["text"] == ended_text, f"the ended line is not {ended_text!r}: {ended}")
+    page.screenshot(os.path.join(output, "2-ended.png"))
+
+
+def case_nosprite(page, address, output):
+    missing_sprite(page, address, output, "The toy has ended.", "cannot open the file")
+
+
+def case_japanese(page, address, output):
+    missing_sprite(page, address, output, "ポルミナは終了しました。", "を開けません")
+
+
+def case_ratio2(page, address, output):
+    page.goto(address + "index.html")
+    wait_for_scene(page)
+    box = page.evaluate(CANVAS_BOX)
+    check((box["pixelsWide"], box["pixelsHigh"], box["width"], box["height"]) == (800, 512, 400, 256),
+          f"at ratio 2 the canvas is not 800 x 512 pixels on 400 x 256 CSS pixels: {box}")
+    data = page.call("Page.captureScreenshot", {"format": "png", "clip": {
+        "x": box["left"], "y": box["top"], "width": 400, "height": 256, "scale": 1}})["data"]
+    import base64
+    png = base64.b64decode(data)
+    with open(os.path.join(output, "scene.png"), "wb") as file:
+        file.write(png)
+    width, height, rows = read_png(png)
+    check((width, height) == (800, 512), f"the screenshot of the scene is {width} x {height}")
+    black = 0
+    for y in range(0, height, 2):
+        top, bottom = rows[y], rows[y + 1]
+        for x in range(0, width * 3, 6):
+            block = top[x:x + 3]
+            check(top[x + 3:x + 6] == block and bottom[x:x + 3] == block and
+                  bottom[x + 3:x + 6] == block,
+                  f"the 2 x 2 block at device pixel ({x // 3}, {y}) is not of one colour")
+            black += block == b"\0\0\0"
+    print(f"{width // 2 * height // 2} blocks of 2 x 2 device pixels, {black} of them black")
+    check(black > 800, "the enlarged scene has no tendrils")
+    page.screenshot(os.path.join(output, "page.png"))
+
+
+def case_seed(page, address, output, native, source_dir):
+    seed, count = 20261213, 20
+    page.evaluate(f"window.porumina_frames.keep = {count + 1}")
+    page.goto(address + f"index.html?seed={seed}")
+    page.evaluate(f"window.porumina_frames.keep = {count + 1}")
+    page.wait_for(f"window.porumina_frames.digests.length >= {count + 1}", 30, "too few frames")
+    web = page.evaluate("Promise.all(window.porumina_frames.digests)")
+    raw = subprocess.run([native, str(seed), str(count + 1)], cwd=source_dir, check=True,
+                         stdout=subprocess.PIPE).stdout
+    frame = 400 * 256 * 3
+    check(len(raw) == frame * (count + 1), f"the native build gave {len(raw)} bytes of frames")
+    ours = [hashlib.sha256(raw[i * frame:(i + 1) * frame]).hexdigest() for i in range(count + 1)]
+    # The first picture is the window's first paint; the frames follow it.
+    for i in range(count + 1):
+        check(web[i] == ours[i], f"picture {i} differs between Chromium and the native build")
+    check(len(set(ours)) > count // 2, "the frames do not change: nothing was compared")
+    print(f"seed {seed}: the first paint and {count} frames hash the same in both")
+    page.screenshot(os.path.join(output, "seeded.png"))
+
+
+def main():
+    case, bundle, output = sys.argv[1:4]
+    if not os.access(chromium.CHROMIUM, os.X_OK):
+        print(f"{chromium.CHROMIUM} is not installed")
+        return 77
+    if not os.path.isfile(os.path.join(bundle, "porumina.wasm")):
+        print(f"no page in {bundle}: build it with tools/web.sh --build-only")
+        return 1
+    os.makedirs(output, exist_ok=True)
+    server, address = serve(bundle)
+    browser = chromium.Browser(os.path.join(output, "chromium.log"))
+    try:
+        options = {"ratio": 2} if case == "ratio2" else {}
+        if case == "japanese":
+            options["languages"] = ["ja-JP", "ja", "en"]
+        page = chromium.Page(browser, before=FRAME_WATCH, **options)
+        if case == "seed":
+            case_seed(page, address, output, *sys.argv[4:6])
+        else:
+            {"play": case_play, "nosprite": case_nosprite, "japanese": case_japanese,
+             "ratio2": case_ratio2}[case](page, address, output)
+    finally:
+        browser.close()
+        server.shutdown()
+    print(f"{case}: passed; screenshots in {output}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
