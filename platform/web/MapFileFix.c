@@ -2,11 +2,8 @@
  * that does not match the one its fstat fills in, so the size comes out wrong and gettext reads
  * past the mapped catalogue (the page died with "memory access out of bounds" in __mo_lookup).
  * This is musl's own __map_file over the public calls, which agree on the layout; the linker
- * takes it instead of the C library's. Later releases (3.1.69 on Debian 13) read the size right,
- * and keep their own. */
-#if defined(__EMSCRIPTEN__) && __EMSCRIPTEN_major__ == 3 && __EMSCRIPTEN_minor__ == 1 && \
-    __EMSCRIPTEN_tiny__ <= 6
-
+ * takes it instead of the C library's. Later releases (3.1.69 on Debian 13) read the size right
+ * and keep their own: web/CMakeLists.txt links this for 3.1.6 alone. */
 #include <fcntl.h>
 #include <stddef.h>
 #include <sys/mman.h>
@@ -26,5 +23,3 @@ const unsigned char* __map_file(const char* pathname, size_t* size) {
   close(fd);
   return map == MAP_FAILED ? 0 : map;
 }
-
-#endif

@@ -23,10 +23,10 @@ from pngread import read_png  # noqa: E402
 END_MESSAGE = "せかいはふぃわくのかみにおおわれた"
 TITLE = "ポルミナ"
 
-# Runs before the page's scripts: counts the frames put on the page's canvases and, when asked
-# to, keeps a SHA-256 of the red, green and blue bytes of the first ones.
+# Runs before the page's scripts: counts the frames put on the page's canvases and keeps a
+# SHA-256 of the red, green and blue bytes of the first KEEP of them.
 FRAME_WATCH = """
-window.porumina_frames = {count: 0, keep: 0, digests: []};
+window.porumina_frames = {count: 0, keep: KEEP, digests: []};
 const put = CanvasRenderingContext2D.prototype.putImageData;
 CanvasRenderingContext2D.prototype.putImageData = function(image, ...rest) {
   put.call(this, image, ...rest);
@@ -229,14 +229,16 @@ def case_ratio2(page, address, output):
     page.screenshot(os.path.join(output, "page.png"))
 
 
+# The seeded run: the window's first paint and this many frames are compared.
+SEED, SEEDED_FRAMES = 20261213, 20
+
+
 def case_seed(page, address, output, native, source_dir):
-    seed, count = 20261213, 20
-    page.evaluate(f"window.porumina_frames.keep = {count + 1}")
-    page.goto(address + f"index.html?seed={seed}")
-    page.evaluate(f"window.porumina_frames.keep = {count + 1}")
+    page.goto(address + f"index.html?seed={SEED}")
+    count = SEEDED_FRAMES
     page.wait_for(f"window.porumina_frames.digests.length >= {count + 1}", 30, "too few frames")
     web = page.evaluate("Promise.all(window.porumina_frames.digests)")
-    raw = subprocess.run([native, str(seed), str(count + 1)], cwd=source_dir, check=True,
+    raw = subprocess.run([native, str(SEED), str(count + 1)], cwd=source_dir, check=True,
                          stdout=subprocess.PIPE).stdout
     frame = 400 * 256 * 3
     check(len(raw) == frame * (count + 1), f"the native build gave {len(raw)} bytes of frames")
@@ -245,7 +247,7 @@ def case_seed(page, address, output, native, source_dir):
     for i in range(count + 1):
         check(web[i] == ours[i], f"picture {i} differs between Chromium and the native build")
     check(len(set(ours)) > count // 2, "the frames do not change: nothing was compared")
-    print(f"seed {seed}: the first paint and {count} frames hash the same in both")
+    print(f"seed {SEED}: the first paint and {count} frames hash the same in both")
     page.screenshot(os.path.join(output, "seeded.png"))
 
 
@@ -264,7 +266,8 @@ def main():
         options = {"ratio": 2} if case == "ratio2" else {}
         if case == "japanese":
             options["languages"] = ["ja-JP", "ja", "en"]
-        page = chromium.Page(browser, before=FRAME_WATCH, **options)
+        keep = SEEDED_FRAMES + 1 if case == "seed" else 0
+        page = chromium.Page(browser, before=FRAME_WATCH.replace("KEEP", str(keep)), **options)
         if case == "seed":
             case_seed(page, address, output, *sys.argv[4:6])
         else:
