@@ -174,14 +174,18 @@ const PoruminaPage = (() => {
       element("ended").hidden = false;
       document.body.dataset.exitStatus = String(status);
     },
-    // The page could not run the program at all (a part of it did not load).
+    // The page cannot run the program on: a part of it did not load, or an error escaped it.
+    // The program's catalogues are out of reach here, so this speaks English.
     fail(reason) {
       if (ended) return;
       canvases.forEach((canvas) => canvas.remove());
       canvases.clear();
+      // A file that does not load rejects with no reason; the browser's console names it.
+      const text = reason === undefined || reason === null || String(reason) === "undefined"
+          ? "A part of the page did not load (the browser's console names it)." : String(reason);
       const finish = () => this.end(1, "The toy has ended.", "Start again");
       if (element("box").open) finish();
-      else this.showBox(String(reason), document.title || "ポルミナ", true, finish);
+      else this.showBox(text, document.title || "ポルミナ", true, finish);
     },
   };
 })();

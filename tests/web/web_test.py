@@ -2,7 +2,7 @@
 
     web_test.py CASE BUNDLE OUTPUT [NATIVE_FRAMES SOURCE_DIR]
 
-CASE: play | nosprite | japanese | ratio2 | seed. BUNDLE is the built page's folder (build-web);
+CASE: play | nosprite | nomidi | japanese | ratio2 | seed. BUNDLE is the built page's folder (build-web);
 OUTPUT receives the screenshots and Chromium's log. The seed case also runs NATIVE_FRAMES, the
 native build's frames of the same seed, from SOURCE_DIR, where the sprite is.
 Exit status 0: passed; 77: Chromium is not installed; anything else: failed.
@@ -11,6 +11,7 @@ import functools
 import hashlib
 import http.server
 import os
+import shutil
 import subprocess
 import sys
 import threading
@@ -139,6 +140,9 @@ def case_play(page, address, output):
                               (box["top"], box["height"], box["viewHeight"])):
         check(abs(start + size / 2 - view / 2) <= 1, f"the scene is not centred: {box}")
     check(page.evaluate("document.title") == TITLE, "the page is not titled " + TITLE)
+    loaded = page.evaluate("performance.getEntriesByType('resource').map((e) => e.name)")
+    check(any(name.endswith("/libGuruGuruSMF.wasm") for name in loaded),
+          f"the page did not load the MIDI stand-in: {loaded}")
     page.screenshot(os.path.join(output, "1-start.png"))
 
     before = mean_black(page)
@@ -191,6 +195,18 @@ def missing_sprite(page, address, output, ended_text, opens):
     ended = wait_ended(page, "1")
     check(ended["text"] == ended_text, f"the ended line is not {ended_text!r}: {ended}")
     page.screenshot(os.path.join(output, "2-ended.png"))
+
+
+def case_nomidi(page, address, output):
+    """The page without the MIDI stand-in: it cannot start, and says so."""
+    page.goto(address + "index.html")
+    page.wait_for("document.getElementById('box').open", 30, "no error box")
+    state = page.evaluate(BOX_STATE)
+    check(state["caption"] == TITLE and state["stopIcon"] and state["canvases"] == 0,
+          f"the error box is not the stop box alone: {state}")
+    page.screenshot(os.path.join(output, "1-error.png"))
+    close_box(page)
+    wait_ended(page, "1")
 
 
 def case_nosprite(page, address, output):
@@ -260,6 +276,13 @@ def main():
         print(f"no page in {bundle}: build it with tools/web.sh --build-only")
         return 1
     os.makedirs(output, exist_ok=True)
+    if case == "nomidi":
+        # The page's own files without the library it binds at load.
+        copy = os.path.join(output, "bundle")
+        shutil.rmtree(copy, ignore_errors=True)
+        shutil.copytree(bundle, copy, ignore=lambda folder, names: [
+            n for n in names if n == "libGuruGuruSMF.wasm" or os.path.isdir(os.path.join(folder, n))])
+        bundle = copy
     server, address = serve(bundle)
     browser = chromium.Browser(os.path.join(output, "chromium.log"))
     try:
@@ -271,7 +294,8 @@ def main():
         if case == "seed":
             case_seed(page, address, output, *sys.argv[4:6])
         else:
-            {"play": case_play, "nosprite": case_nosprite, "japanese": case_japanese,
+            {"play": case_play, "nosprite": case_nosprite, "nomidi": case_nomidi,
+             "japanese": case_japanese,
              "ratio2": case_ratio2}[case](page, address, output)
     finally:
         browser.close()
