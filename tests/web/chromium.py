@@ -171,3 +171,9 @@ class Page:
     def touch(self, x, y):
         for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
             self.call("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+
+def version():
+    """Chromium's own version line, e.g. "Chromium 156.0.8078.149 built on Debian ..."."""
+    return subprocess.run([CHROMIUM, "--version"], stdout=subprocess.PIPE, text=True,
+                          check=False).stdout.strip()
