@@ -10,6 +10,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPORUMINA_TESTS=ON -DPORUMINA_BE
 cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORUMINA_SANITIZE=ON -DPORUMINA_TESTS=ON -DPORUMINA_BENCH=OFF
 cmake --build build-asan -j"$jobs"
+# The page, which the release build's web_* tests load in Chromium.
+tools/web.sh --build-only
 
 status=0
 echo "=== clang-tidy over every source of the release build ==="
