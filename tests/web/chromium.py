@@ -168,6 +168,12 @@ class Page:
             self.call("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": button,
                                                    "clickCount": 1})
 
+    def escape(self):
+        """The Escape key going down and up."""
+        for kind in ("rawKeyDown", "keyUp"):
+            self.call("Input.dispatchKeyEvent", {"type": kind, "key": "Escape", "code": "Escape",
+                                                 "windowsVirtualKeyCode": 27})
+
     def touch(self, x, y):
         for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
             self.call("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})

@@ -182,7 +182,7 @@ def case_play(page, address, output):
     page.screenshot(os.path.join(output, "4-ended.png"))
 
 
-def missing_sprite(page, address, output, ended_text, opens):
+def missing_sprite(page, address, output, ended_text, opens, close=close_box):
     page.goto(address + "tests/nosprite/index.html")
     page.wait_for("document.getElementById('box').open", 30, "no error box")
     state = page.evaluate(BOX_STATE)
@@ -191,7 +191,7 @@ def missing_sprite(page, address, output, ended_text, opens):
     check(state["caption"] == TITLE and state["stopIcon"] and state["canvases"] == 0,
           f"the error box is not the stop box alone: {state}")
     page.screenshot(os.path.join(output, "1-error.png"))
-    close_box(page)
+    close(page)
     ended = wait_ended(page, "1")
     check(ended["text"] == ended_text, f"the ended line is not {ended_text!r}: {ended}")
     page.screenshot(os.path.join(output, "2-ended.png"))
@@ -211,10 +211,20 @@ def case_nomidi(page, address, output):
 
 def case_nosprite(page, address, output):
     missing_sprite(page, address, output, "The toy has ended.", "cannot open the file")
+    # "Start again" starts the page afresh: the same box comes back, and no status yet.
+    link = page.evaluate("""(() => { const b = document.getElementById("again")
+                                      .getBoundingClientRect();
+                                     return {x: b.left + b.width / 2, y: b.top + b.height / 2}; })()""")
+    page.press(link["x"], link["y"])
+    page.wait_for("document.getElementById('box').open && "
+                  "document.body.dataset.exitStatus === undefined", 30,
+                  "Start again did not start the page afresh")
 
 
 def case_japanese(page, address, output):
-    missing_sprite(page, address, output, "ポルミナは終了しました。", "を開けません")
+    # Escape closes the box as OK does.
+    missing_sprite(page, address, output, "ポルミナは終了しました。", "を開けません",
+                   lambda p: p.escape())
 
 
 def case_ratio2(page, address, output):
