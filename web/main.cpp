@@ -29,7 +29,8 @@ std::vector<std::string> Catalogues() {
 
 std::string BrowserLanguages() {
   std::string text(64, '\0');
-  const std::int32_t length = porumina_page_languages(text.data(), static_cast<std::int32_t>(text.size()));
+  const std::int32_t length =
+      porumina_page_languages(text.data(), static_cast<std::int32_t>(text.size()));
   if (length >= static_cast<std::int32_t>(text.size())) {
     text.assign(static_cast<std::size_t>(length) + 1, '\0');
     porumina_page_languages(text.data(), static_cast<std::int32_t>(text.size()));

@@ -67,7 +67,8 @@ public:
     for (std::int32_t y = 0; y < kIconSide; ++y) {
       const std::uint8_t* row = picture.ScanLine(y * picture.Height() / kIconSide);
       for (std::int32_t x = 0; x < kIconSide; ++x) {
-        const std::uint8_t* bgr = row + static_cast<std::ptrdiff_t>(x * picture.Width() / kIconSide) * 3;
+        const std::uint8_t* bgr =
+            row + static_cast<std::ptrdiff_t>(x * picture.Width() / kIconSide) * 3;
         std::uint8_t* out = &rgba[static_cast<std::size_t>((y * kIconSide + x) * 4)];
         out[0] = bgr[2];
         out[1] = bgr[1];
@@ -86,8 +87,7 @@ public:
     const std::int32_t width = CanvasWidth(), height = CanvasHeight();
     if (width == 0 || height == 0)
       return;
-    const TScenePlacement place =
-        PlaceScene(surface.Width(), surface.Height(), width, height);
+    const TScenePlacement place = PlaceScene(surface.Width(), surface.Height(), width, height);
     // White around the scene, where the canvas is larger than it.
     rgba_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
     const std::int32_t n = place.Scale;
@@ -140,8 +140,8 @@ TShiftState ShiftFromPage(std::int32_t bits) {
 class TWebBackend final : public TBackend {
 public:
   TWebBackend()
-      : scale_(std::max(
-            static_cast<std::int32_t>(std::floor(porumina_page_device_pixel_ratio())), 1)) {
+      : scale_(std::max(static_cast<std::int32_t>(std::floor(porumina_page_device_pixel_ratio())),
+                        1)) {
     std::uint32_t seed = 0;
     if (porumina_page_seed(&seed) != 0)
       seed_ = seed;
@@ -164,8 +164,9 @@ public:
     std::int32_t press[5] = {};
     while (porumina_page_take_press(press) != 0) {
       const auto handle = static_cast<HWND>(press[0]);
-      const auto window = std::find_if(liveWindows.begin(), liveWindows.end(),
-                                       [handle](const TWebWindow* w) { return w->Handle() == handle; });
+      const auto window =
+          std::find_if(liveWindows.begin(), liveWindows.end(),
+                       [handle](const TWebWindow* w) { return w->Handle() == handle; });
       if (window == liveWindows.end())
         continue;
       const TScenePoint point = SceneAt((*window)->Placement(), press[1], press[2]);
@@ -188,7 +189,8 @@ public:
   // canvas and delivers input only while the program is suspended.
   void WaitEventsFor(std::uint32_t milliseconds) override {
     const bool pending = EventQueue().HasPending();
-    porumina_page_wait(pending ? 0 : static_cast<std::int32_t>(std::min<std::uint32_t>(milliseconds, 0x7fffffff)));
+    porumina_page_wait(
+        pending ? 0 : static_cast<std::int32_t>(std::min<std::uint32_t>(milliseconds, 0x7fffffff)));
     PumpEvents();
   }
 
