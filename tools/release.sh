@@ -20,7 +20,7 @@ fi
 umask 022
 tools/deps.sh release
 
-build=build-release
+build="build-release"
 dist=dist
 
 # Every time stamp in the release is the last commit's date, as Debian's reproducible-builds
@@ -57,8 +57,8 @@ cp "$build"/porumina_*.deb "$dist"/
 # Names in byte order whatever the locale, so the file itself is the same everywhere.
 (
   cd "$dist"
-  find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%P\0' | LC_ALL=C sort -z |
-    xargs -0 sha256sum >SHA256SUMS
+  mapfile -d '' files < <(find . -type f -printf '%P\0' | LC_ALL=C sort -z)
+  sha256sum -- "${files[@]}" >SHA256SUMS
 )
 echo "release: $dist/SHA256SUMS"
 cat "$dist/SHA256SUMS"
