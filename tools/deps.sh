@@ -2,13 +2,15 @@
 # Installs the Debian packages that one of the README's commands needs; only missing packages,
 # through sudo when not root.
 #
-#   tools/deps.sh run|test [--always]
+#   tools/deps.sh run|release|test [--always]
 #
-# run:  what the toy needs to build and start: a compiler, CMake, FLTK, libjpeg-turbo,
-#       fontconfig, a Japanese font and gettext (msgfmt compiles the message catalogues).
-#       Nothing else, so a player's first start is quick.
-# test: all of that plus what the test suite, the package check, the fuzzers, the benchmarks and
-#       the tools need. (The benchmark plot also wants gnuplot-nox; nothing tested needs it.)
+# run:     what the toy needs to build and start: a compiler, CMake, FLTK, libjpeg-turbo,
+#          fontconfig, a Japanese font and gettext (msgfmt compiles the message catalogues).
+#          Nothing else, so a player's first start is quick.
+# release: that plus what tools/release.sh needs to make the Debian package.
+# test:    all of that plus what the test suite, the package check, the release check, the
+#          fuzzers, the benchmarks and the tools need. (The benchmark plot also wants gnuplot-nox;
+#          nothing tested needs it.)
 # --always: run apt-get update and install even when nothing is missing.
 #
 # Debian 12 (bookworm) and 13 (trixie) are supported. The clang tools are asked for by Debian's
@@ -21,8 +23,14 @@ RUN_PACKAGES=(
   g++ cmake make pkg-config
   libfltk1.3-dev libjpeg-dev libfontconfig-dev fonts-ipafont-gothic gettext
 )
-TEST_PACKAGES=(
+RELEASE_PACKAGES=(
   "${RUN_PACKAGES[@]}"
+  # the package's library dependencies (dpkg-shlibdeps), found by CPack through file(1); the
+  # release's time stamp is the last commit's date
+  dpkg-dev file git
+)
+TEST_PACKAGES=(
+  "${RELEASE_PACKAGES[@]}"
   # test programs, benchmarks and their peers
   libgtest-dev libbenchmark-dev libcairo2-dev libagg-dev
   # the real window under an X server (bare, and under a window manager), driven and
@@ -35,21 +43,23 @@ TEST_PACKAGES=(
   # fuzzers, the second compiler, and the linter; llvm-cov and llvm-profdata for the coverage;
   # the release's default LLVM
   clang libclang-rt-dev clang-tidy llvm
-  # the Debian package: build, dependency scan, validation (desktop entry, AppStream), policy and
-  # hardening checks
-  desktop-file-utils appstream dpkg-dev file lintian devscripts
+  # the Debian package's checks: validation (desktop entry, AppStream), policy and hardening
+  desktop-file-utils appstream lintian devscripts
+  # the release check: a build days later, and the report on any difference between two builds
+  faketime diffoscope-minimal
   # the icon check reads the committed icons with Python
   python3
-  # the locale definitions the tests build their ja_JP.UTF-8 locale from (localedef), so the
-  # tests run in Japanese without changing the system's locales
+  # the locale definitions the tests and the release check build their ja_JP.UTF-8 locale from
+  # (localedef), so they run in Japanese without changing the system's locales
   locales
 )
 
 case "${1:-}" in
 run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+release) PACKAGES=("${RELEASE_PACKAGES[@]}") ;;
 test) PACKAGES=("${TEST_PACKAGES[@]}") ;;
 *)
-  echo "usage: tools/deps.sh run|test [--always]" >&2
+  echo "usage: tools/deps.sh run|release|test [--always]" >&2
   exit 2
   ;;
 esac
