@@ -7,13 +7,12 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
+#include "Application.h"
 #include "Errors.h"
 #include "FltkBackend.h"
-
-// Last: Xlib's macros (None, Bool, Status) collide with names in the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "XClient.h"
 
 namespace {
 
@@ -60,14 +59,14 @@ protected:
     for (int tries = 0; tries < 500 && !SocketExists(displayNumber_); ++tries)
       usleep(10000);
     setenv("DISPLAY", DisplayName(displayNumber_).c_str(), 1);
-    probe_ = XOpenDisplay(nullptr);
-    if (probe_ != nullptr)
+    probe_ = new TXClient();
+    if (probe_->Connected())
       backend_ = CreateFltkBackend().release();
   }
 
   static void TearDownTestSuite() {
-    if (probe_ != nullptr)
-      XCloseDisplay(probe_);
+    delete probe_;
+    probe_ = nullptr;
     if (server_ > 0) {
       kill(server_, SIGTERM);
       waitpid(server_, nullptr, 0);
@@ -80,31 +79,13 @@ protected:
   }
 
   // Our single top-level window as the server sees it, once it is mapped.
-  static Window MappedWindow() {
-    for (int tries = 0; tries < 300; ++tries) {
-      backend_->PumpEvents();
-      Window root = 0, parent = 0, *children = nullptr;
-      unsigned count = 0;
-      XQueryTree(probe_, DefaultRootWindow(probe_), &root, &parent, &children, &count);
-      Window found = 0;
-      for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(probe_, children[i], &attributes);
-        if (attributes.map_state == IsViewable && attributes.width > 1)
-          found = children[i];
-      }
-      if (children != nullptr)
-        XFree(children);
-      if (found != 0)
-        return found;
-      usleep(10000);
-    }
-    return 0;
+  static std::uint64_t MappedWindow() {
+    return probe_->AwaitViewableWindow(3.0, 0, [] { backend_->PumpEvents(); });
   }
 
   static inline pid_t server_ = 0;
   static inline int displayNumber_ = 0;
-  static inline Display* probe_ = nullptr;
+  static inline TXClient* probe_ = nullptr;
   static inline TBackend* backend_ = nullptr; // kept for the process: FLTK cannot reopen
 };
 
@@ -128,29 +109,61 @@ TEST_F(FltkBackendTest, FixedSizeWindowHasEqualMinimumAndMaximumAndShowsTheSurfa
     }
   window->Show();
   window->Present(surface);
-  const Window xid = MappedWindow();
+  const std::uint64_t xid = MappedWindow();
   ASSERT_NE(xid, 0u);
   for (int i = 0; i < 20; ++i)
     backend_->PumpEvents();
 
-  XSizeHints hints{};
-  long supplied = 0;
-  ASSERT_NE(XGetWMNormalHints(probe_, xid, &hints, &supplied), 0);
-  EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
-  EXPECT_EQ(hints.min_width, 40);
-  EXPECT_EQ(hints.max_width, 40);
-  EXPECT_EQ(hints.min_height, 20);
-  EXPECT_EQ(hints.max_height, 20);
+  int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+  ASSERT_TRUE(probe_->SizeLimits(xid, minWidth, minHeight, maxWidth, maxHeight));
+  EXPECT_EQ(minWidth, 40);
+  EXPECT_EQ(maxWidth, 40);
+  EXPECT_EQ(minHeight, 20);
+  EXPECT_EQ(maxHeight, 20);
+  EXPECT_EQ(probe_->PixelRgb(xid, 5, 10), 0xFF0000u);
+  EXPECT_EQ(probe_->PixelRgb(xid, 35, 10), 0x0000FFu);
+}
 
-  XImage* image = XGetImage(probe_, xid, 0, 0, 40, 20, AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
-  const unsigned long left = XGetPixel(image, 5, 10);
-  const unsigned long right = XGetPixel(image, 35, 10);
-  EXPECT_EQ(left & image->red_mask, image->red_mask);
-  EXPECT_EQ(left & image->blue_mask, 0u);
-  EXPECT_EQ(right & image->blue_mask, image->blue_mask);
-  EXPECT_EQ(right & image->red_mask, 0u);
-  XDestroyImage(image);
+// A main window that takes no part in the test but being closed.
+class TClosingForm : public TForm {
+public:
+  explicit TClosingForm(TComponent& owner) : TForm(owner, Layout(), {}) {}
+
+private:
+  static TFormLayout Layout() {
+    TFormLayout layout;
+    layout.BorderStyle = TBorderStyle::bsSingle;
+    layout.ClientWidth = 40;
+    layout.ClientHeight = 20;
+    return layout;
+  }
+};
+
+TEST_F(FltkBackendTest, MainWindowClosedWhileABoxIsOpenEndsTheLoopOnceTheBoxIsClosed) {
+  TApplication application;
+  Application = &application;
+  SetBackend(CreateFltkBackend());
+  TClosingForm* form = nullptr;
+  application.CreateForm(form);
+  form->Show();
+  const std::uint64_t main = MappedWindow();
+  ASSERT_NE(main, 0u);
+  // The player closes the main window while the box is up, then closes the box; both requests
+  // reach the program while the box holds it.
+  std::thread player([main] {
+    TXClient client;
+    const std::uint64_t box = client.AwaitViewableWindow(5.0, main);
+    client.SendClose(main);
+    if (box != 0)
+      client.SendClose(box);
+  });
+  application.MessageBox("text", "caption", MB_OK);
+  player.join();
+  application.ProcessMessages();
+  EXPECT_TRUE(application.Terminated());
+  application.DestroyForms();
+  Application = nullptr;
+  SetBackend(nullptr);
 }
 
 TEST_F(FltkBackendTest, PresentRejectsNon24BitSurfaces) {

@@ -241,6 +241,61 @@ TEST_F(ProgramTest, ClickOnAnAllBlackSceneShowsTheEndThenCloses) {
   EXPECT_EQ(DarkLevel, 123);
 }
 
+// A close may come at any moment once the window is up: before the loop's deferred start (the
+// first pump, while WM_STARTLOOP still waits in the queue), in the loop's first pass, after
+// frames, or while the end box holds the loop. Each must end the program with 0 and the same
+// shut-down: scene, MIDI handle, scheduler.
+TEST_F(ProgramTest, CloseAtAnyStageEndsWithZeroAndTheSameShutDown) {
+  UseBundledSprite();
+  struct Case {
+    const char* stage;
+    int closeAt;      // the pump that delivers the close; 0: none, the end box delivers it
+    bool loopStarted; // whether the loop has started by then
+  } cases[] = {
+      {"before the loop's deferred start", 1, false},
+      {"in the loop's first pass", 2, true},
+      {"after the first frames", 4, true},
+      {"while the end box is open", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stage);
+    ResetProgramState();
+    MidiCalls.clear();
+    std::vector<std::string> stateAtMidiCalls;
+    OnMidiCall = [&](const std::string& call) {
+      stateAtMidiCalls.push_back(call + (BackBuffer ? " scene" : " no-scene") +
+                                 (TimerExists ? " timer" : " no-timer"));
+    };
+    std::optional<bool> startLoopWaiting;
+    const int exitCode = RunScripted([&](int pump) {
+      backend->Clock += 60; // a frame every second pass
+      if (pump == c.closeAt) {
+        startLoopWaiting = EventQueue().HasPending();
+        EventQueue().Post(MainHandle(), TCloseMessage{});
+      }
+      if (c.closeAt == 0 && pump == 2) {
+        BackBuffer->Fill(PixelBlack);
+        EventQueue().Post(MainHandle(), TMouseDownMessage{});
+        backend->OnMessageBox = [&](const THeadlessBox&) {
+          startLoopWaiting = false;
+          EventQueue().Post(MainHandle(), TCloseMessage{});
+        };
+      }
+      ASSERT_LT(pump, 20) << "the close was lost";
+    });
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(startLoopWaiting.has_value());
+    EXPECT_EQ(*startLoopWaiting, !c.loopStarted);
+    EXPECT_EQ(boxes.size(), c.closeAt == 0 ? 1u : 0u);
+    EXPECT_EQ(stateAtMidiCalls,
+              (std::vector<std::string>{"SetDevice(-1,0) no-scene no-timer", "Stop no-scene timer",
+                                        "Free no-scene timer"}));
+    EXPECT_FALSE(TimerExists);
+    EXPECT_FALSE(MidiExists);
+    EXPECT_EQ(FormMain, nullptr);
+  }
+}
+
 TEST(LowPowerSwitchTest, OnlyOneTurnsItOnAndOtherValuesNameTheVariableAndTheChoices) {
   const struct {
     const char* value;

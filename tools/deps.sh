@@ -2,23 +2,24 @@
 # Installs the Debian packages that one of the README's commands needs; only missing packages,
 # through sudo when not root.
 #
-#   tools/deps.sh run|web|test [--always]
+#   tools/deps.sh run|release|web|test [--always]
 #   tools/deps.sh source PACKAGE FOLDER
 #
-# run:  what the toy needs to build and start: a compiler, CMake, FLTK, libjpeg-turbo,
-#       fontconfig, a Japanese font and gettext (msgfmt compiles the message catalogues).
-#       Nothing else, so a player's first start is quick.
-# web:  what the page needs (tools/web.sh): Debian's emscripten, CMake, gettext, the tools that
-#       unpack a Debian source package, and Python to serve the page.
-# test: all of that plus what the test suite, the package check, the fuzzers, the benchmarks and
-#       the tools need, the page's tests in Debian's Chromium among them. (The benchmark plot also
-#       wants gnuplot-nox; nothing tested needs it.)
+# run:     what the toy needs to build and start: a compiler, CMake, FLTK, libjpeg-turbo,
+#          fontconfig, a Japanese font and gettext (msgfmt compiles the message catalogues).
+#          Nothing else, so a player's first start is quick.
+# release: that plus what tools/release.sh needs to make the Debian package.
+# web:     what the page needs (tools/web.sh): Debian's emscripten, CMake, gettext, the tools
+#          that unpack a Debian source package, and Python to serve the page.
+# test:    all of that plus what the test suite, the package check, the release check, the
+#          fuzzers, the benchmarks and the tools need, the page's tests in Debian's Chromium
+#          among them. (The benchmark plot also wants gnuplot-nox; nothing tested needs it.)
 # --always: run apt-get update and install even when nothing is missing.
-# source: fetches Debian's source package PACKAGE with apt-get source and unpacks it into
-#       FOLDER/PACKAGE, through a deb-src sources file of its own (FOLDER/apt/deb-src.sources)
-#       that names the mirrors and suites this machine's Debian packages come from; apt checks
-#       the signatures of the lists against Debian's archive keyring and the files against the
-#       lists. The system's own apt configuration is left as it is.
+# source:  fetches Debian's source package PACKAGE with apt-get source and unpacks it into
+#          FOLDER/PACKAGE, through a deb-src sources file of its own (FOLDER/apt/deb-src.sources)
+#          that names the mirrors and suites this machine's Debian packages come from; apt checks
+#          the signatures of the lists against Debian's archive keyring and the files against the
+#          lists. The system's own apt configuration is left as it is.
 #
 # Debian 12 (bookworm) and 13 (trixie) are supported. The clang tools are asked for by Debian's
 # unversioned names (clang, clang-tidy, llvm, libclang-rt-dev), so each release brings its own
@@ -30,6 +31,12 @@ RUN_PACKAGES=(
   g++ cmake make pkg-config
   libfltk1.3-dev libjpeg-dev libfontconfig-dev fonts-ipafont-gothic gettext
 )
+RELEASE_PACKAGES=(
+  "${RUN_PACKAGES[@]}"
+  # the package's library dependencies (dpkg-shlibdeps), found by CPack through file(1); the
+  # release's time stamp is the last commit's date
+  dpkg-dev file git
+)
 WEB_PACKAGES=(
   cmake make gettext emscripten
   # unpacking a source package: its tarballs and Debian's patches
@@ -38,7 +45,7 @@ WEB_PACKAGES=(
   python3
 )
 TEST_PACKAGES=(
-  "${RUN_PACKAGES[@]}"
+  "${RELEASE_PACKAGES[@]}"
   "${WEB_PACKAGES[@]}"
   # the page's tests, driven over the DevTools protocol
   chromium
@@ -54,13 +61,14 @@ TEST_PACKAGES=(
   # fuzzers, the second compiler, and the linter; llvm-cov and llvm-profdata for the coverage;
   # the release's default LLVM
   clang libclang-rt-dev clang-tidy llvm
-  # the Debian package: build, dependency scan, validation (desktop entry, AppStream), policy and
-  # hardening checks
-  desktop-file-utils appstream dpkg-dev file lintian devscripts
+  # the Debian package's checks: validation (desktop entry, AppStream), policy and hardening
+  desktop-file-utils appstream lintian devscripts
+  # the release check: a build days later, and the report on any difference between two builds
+  faketime diffoscope-minimal
   # the icon check reads the committed icons with Python
   python3
-  # the locale definitions the tests build their ja_JP.UTF-8 locale from (localedef), so the
-  # tests run in Japanese without changing the system's locales
+  # the locale definitions the tests and the release check build their ja_JP.UTF-8 locale from
+  # (localedef), so they run in Japanese without changing the system's locales
   locales
 )
 
@@ -117,6 +125,7 @@ fetch_source() {
 
 case "${1:-}" in
 run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+release) PACKAGES=("${RELEASE_PACKAGES[@]}") ;;
 web) PACKAGES=("${WEB_PACKAGES[@]}") ;;
 test) PACKAGES=("${TEST_PACKAGES[@]}") ;;
 source)
@@ -125,7 +134,7 @@ source)
   exit 0
   ;;
 *)
-  echo "usage: tools/deps.sh run|web|test [--always] | source PACKAGE FOLDER" >&2
+  echo "usage: tools/deps.sh run|release|web|test [--always] | source PACKAGE FOLDER" >&2
   exit 2
   ;;
 esac

@@ -10,7 +10,7 @@ frames=${1:-100000}
 
 build=${SOAK_BUILD_DIR:-build-soak-asan}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORUMINA_SANITIZE=ON \
-  -DPORUMINA_TESTS=OFF -DPORUMINA_BENCH=OFF >/dev/null
+  -DPORUMINA_TESTS=ON -DPORUMINA_BENCH=OFF >/dev/null
 cmake --build "$build" -j2 --target soak
 
 log=$(mktemp "${TMPDIR:-/tmp}/porumina-soak-XXXXXX")

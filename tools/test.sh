@@ -26,6 +26,8 @@ else
 fi
 echo "=== Debian package: build, install, start, remove (root only) ==="
 tools/package-check.sh build || status=1
+echo "=== Reproducible release: two builds, settings varied, the same SHA256SUMS (tools/release-check.sh) ==="
+tools/release-check.sh || status=1
 echo "=== Release build ==="
 (cd build && ctest --output-on-failure -j"$jobs") || status=1
 echo "=== AddressSanitizer + UBSan build ==="

@@ -190,6 +190,14 @@ std::unique_ptr<TBackend> CreateFltkBackend() {
                                                 "set)")));
     }
     fl_open_display(display);
+    // FLTK drops a close request for any window but the modal one while a box is up; the player
+    // asked to close, so the request becomes our message before FLTK can drop it, and takes
+    // effect once the box has let the program go on.
+    Fl::event_dispatch([](int event, Fl_Window* window) {
+      if (event == FL_CLOSE && PostCloseRequest(window))
+        return 1;
+      return Fl::handle_(event, window);
+    });
     InstallJapaneseFont();
     Fl_Window::default_xclass(kWindowClass);
   }

@@ -64,8 +64,9 @@ public:
     color(FL_WHITE);
     copy_label(options.Caption.c_str());
     ApplySizeRange();
-    // The default callback hides the window on Escape as well; only the close button counts.
-    callback(&TFltkWindow::OnCallback, this);
+    // FLTK's default callback hides the window on Escape; closing is the event dispatch's job
+    // (PostCloseRequest), so nothing else may act on the window.
+    callback(&TFltkWindow::IgnoreCallback);
     liveWindows.push_back(this);
   }
 
@@ -190,6 +191,9 @@ public:
     }
   }
 
+  // Asks the program to close this window.
+  void PostClose() const { EventQueue().Post(handle_, TCloseMessage{}); }
+
   void draw() override {
     // Exposure by the system asks the program to repaint; our own redraws do not.
     if ((damage() & FL_DAMAGE_EXPOSE) != 0)
@@ -222,10 +226,7 @@ public:
   }
 
 private:
-  static void OnCallback(Fl_Widget*, void* data) {
-    if (Fl::event() == FL_CLOSE)
-      EventQueue().Post(static_cast<TFltkWindow*>(data)->handle_, TCloseMessage{});
-  }
+  static void IgnoreCallback(Fl_Widget*, void*) {}
 
   void ApplySizeRange() {
     if (resizable_) {
@@ -289,6 +290,15 @@ std::int32_t ScaleOf(const Fl_Window* window) {
     if (ours == window)
       return ours->Scale();
   return 0;
+}
+
+bool PostCloseRequest(const Fl_Window* window) {
+  for (const TFltkWindow* ours : liveWindows)
+    if (ours == window) {
+      ours->PostClose();
+      return true;
+    }
+  return false;
 }
 
 Fl_Window* MessageBoxOwner() {

@@ -25,5 +25,8 @@ TFrameExtents CurrentFrameExtents();
 // The scale `window` was made with if it is one of ours; 0 otherwise.
 std::int32_t ScaleOf(const Fl_Window* window);
 
+// Posts the close message of `window` if it is one of ours and returns true; false otherwise.
+bool PostCloseRequest(const Fl_Window* window);
+
 // The window a message box belongs to: the last made of ours that is on screen; null when none is.
 Fl_Window* MessageBoxOwner();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real program in a real window on a private Xvfb, as a user would.
 # Usage: e2e.sh CASE PROGRAM X11PROBE OUTPUT_DIR [DESKTOP_ENTRY]
-#   CASE: window | nodisplay | missingsprite | theend | openbox
+#   CASE: window | nodisplay | missingsprite | theend | openbox | closeatonce
 #   DESKTOP_ENTRY: the installed desktop entry (the openbox case checks its StartupWMClass)
 # Exit code 0: passed, 77: skipped (no Xvfb), anything else: failed.
 set -uo pipefail
@@ -137,6 +137,33 @@ case_window() {
   "$PROBE" close "$WINDOW" || fail "cannot send the close request"
   wait_exit 10
   ((EXIT_CODE == 0)) || fail "exit code $EXIT_CODE after the close request"
+}
+
+# A player who closes the window the instant it appears, on a machine whose cores are all busy:
+# every close must end the program with status 0. CLOSE_RUNS starts (default 100) under
+# CLOSE_LOADS busy loops (default 4), which end with the case, or after 10 minutes at most.
+case_closeatonce() {
+  local runs=${CLOSE_RUNS:-100} loads=${CLOSE_LOADS:-4} run probe
+  start_xvfb
+  for _ in $(seq "$loads"); do
+    timeout 600 bash -c 'while :; do :; done' &
+    SERVER_PIDS+=("$!")
+  done
+  for run in $(seq "$runs"); do
+    "$PROBE" close-on-map "$TITLE" 30 >"$WORK/probe" 2>&1 &
+    probe=$!
+    for _ in $(seq 100); do
+      grep -q '^ready$' "$WORK/probe" && break
+      sleep 0.05
+    done
+    grep -q '^ready$' "$WORK/probe" || fail "run $run: the closing client did not start"
+    start_program "$(dirname "$PROGRAM")"
+    wait_exit 10
+    ((EXIT_CODE == 0)) || fail "run $run: exit code $EXIT_CODE after the close request"
+    wait "$probe" || fail "run $run: the close request was not sent: $(cat "$WORK/probe")"
+  done
+  echo "$runs closes, each sent the moment the window was mapped, under $loads busy loops:" \
+    "every run ended with status 0"
 }
 
 case_nodisplay() {

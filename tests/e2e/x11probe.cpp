@@ -5,6 +5,10 @@
 //   x11probe list                      one line per top-level window:
 //                                      id<TAB>viewable|unmapped<TAB>WxH+X+Y<TAB>title
 //   x11probe close ID                  sends WM_DELETE_WINDOW as a window manager would
+//   x11probe close-on-map TITLE SECS   prints "ready" once it watches the screen, then sends
+//                                      WM_DELETE_WINDOW to the first window titled TITLE the
+//                                      moment it is mapped (or at once if one already is) and
+//                                      prints its id; fails when none comes within SECS seconds
 //   x11probe pixels ID X Y W H         prints "black=N white=N other=N" for that rectangle
 //   x11probe restore ID                asks the window manager to bring back minimised window ID
 //                                      and prints the pixels of its very first picture, read
@@ -93,6 +97,53 @@ int Close(Display* display, Window window) {
   return xFailed ? 1 : 0;
 }
 
+// Asks to close the first window titled `title` the moment the server maps it: the close a
+// player sends by closing the window the instant it appears.
+int CloseOnMap(Display* display, const std::string& title, long seconds) {
+  Window root = DefaultRootWindow(display);
+  XSelectInput(display, root, SubstructureNotifyMask);
+  // Only once the server has taken the selection may the program start, or its map could pass
+  // unseen.
+  XSync(display, False);
+  Window target = 0;
+  Window parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, root, &root, &parent, &children, &count) != 0) {
+    for (unsigned int i = 0; i < count && target == 0; ++i) {
+      XWindowAttributes attributes{};
+      xFailed = false;
+      if (XGetWindowAttributes(display, children[i], &attributes) != 0 && !xFailed &&
+          attributes.map_state == IsViewable && Title(display, children[i]) == title)
+        target = children[i];
+    }
+    if (children != nullptr)
+      XFree(children);
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (long waited = 0; target == 0 && waited < seconds * 10;) {
+    if (XPending(display) == 0) {
+      pollfd connection{ConnectionNumber(display), POLLIN, 0};
+      if (poll(&connection, 1, 100) == 0)
+        ++waited;
+      continue;
+    }
+    XEvent event{};
+    XNextEvent(display, &event);
+    // The title is set before the window is mapped, so a map without it is someone else's.
+    if (event.type == MapNotify && Title(display, event.xmap.window) == title)
+      target = event.xmap.window;
+  }
+  if (target == 0) {
+    std::fprintf(stderr, "x11probe: no window titled %s was mapped within %ld s\n", title.c_str(),
+                 seconds);
+    return 1;
+  }
+  const int result = Close(display, target);
+  std::printf("0x%lx\n", target);
+  return result;
+}
+
 int CountPixels(XImage* image);
 
 int Restore(Display* display, Window window) {
@@ -168,7 +219,8 @@ int CountPixels(XImage* image) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: x11probe list | close ID | restore ID | pixels ID X Y W H\n");
+  std::fprintf(stderr, "usage: x11probe list | close ID | close-on-map TITLE SECONDS | restore ID |"
+                       " pixels ID X Y W H\n");
   return 1;
 }
 
@@ -178,6 +230,20 @@ int main(int argc, char** argv) {
   if (argc < 2)
     return Usage();
   const std::string command = argv[1];
+  if (command == "close-on-map") {
+    long seconds = 0;
+    if (argc != 4 || !ParseNumber(argv[3], seconds) || seconds <= 0)
+      return Usage();
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+      std::fprintf(stderr, "x11probe: cannot open the display\n");
+      return 1;
+    }
+    XSetErrorHandler(RememberXError);
+    const int result = CloseOnMap(display, argv[2], seconds);
+    XCloseDisplay(display);
+    return result;
+  }
   long values[5] = {};
   for (int i = 2; i < argc && i < 7; ++i)
     if (!ParseNumber(argv[i], values[i - 2]))

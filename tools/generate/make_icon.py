@@ -2,8 +2,8 @@
 """Turns the icon's pixel map in resources/ProgramIcon.cpp into PNGs.
 
 Usage:
-  python3 tools/make_icon.py resources/ProgramIcon.cpp OUTPUT.png [SIZE]
-  python3 tools/make_icon.py --check resources/ProgramIcon.cpp FILE.png SIZE [FILE.png SIZE ...]
+  python3 tools/generate/make_icon.py resources/ProgramIcon.cpp OUTPUT.png [SIZE]
+  python3 tools/generate/make_icon.py --check resources/ProgramIcon.cpp FILE.png SIZE [FILE.png SIZE ...]
 
 The C++ source is the only copy of the picture; the PNGs in resources/ are made
 from it (resources/porumina.png at 32, resources/porumina-SIZE.png at the other

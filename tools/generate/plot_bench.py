@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Plots frame time against darkness level from a porumina-bench JSON file: ours, cairo and AGG.
 
-Usage: tools/plot_bench.py RESULTS.json OUT.png
+Usage: tools/generate/plot_bench.py RESULTS.json OUT.png
 
 RESULTS.json comes from porumina-bench --benchmark_out=RESULTS.json --benchmark_out_format=json,
 best with --benchmark_repetitions (the median is plotted then). Needs gnuplot (gnuplot-nox).

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the character sprite and writes it as a 24-bit bottom-up BMP.
 
-Usage: python3 tools/make_sprite.py dat/fiwa.bmp
+Usage: python3 tools/generate/make_sprite.py dat/fiwa.bmp
 
 Only the hair is pure red (255, 0, 0): the program grows its tendrils from
 exactly those pixels, so every other red in the picture is kept off that value.

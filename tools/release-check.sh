@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Proves that the release is reproducible: builds it twice with tools/release.sh, each time in a
+# clean clone of this checkout's commit, with everything that must not matter changed between the
+# two, and fails unless both dist/SHA256SUMS are the same. On a difference diffoscope shows it.
+#
+#   tools/release-check.sh
+#
+#              first build              second build
+#   folder     WORK/a/porumina          WORK/second-build/elsewhere/porumina
+#   umask      022                      077 (for the clone and the build)
+#   time zone  TZ=GMT+12                TZ=GMT-14
+#   locale     C.UTF-8                  ja_JP.UTF-8, built here with localedef
+#   clock      now                      400 days later (faketime)
+#
+# Uncommitted changes to tracked files are carried into both clones, so a change to the
+# packaging is checked before it is committed; untracked files are not.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+say() { echo "release-check: $*"; }
+fail() {
+  echo "release-check: FAILED: $*" >&2
+  exit 1
+}
+
+for tool in git faketime diffoscope localedef; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (tools/deps.sh test installs it)"
+done
+
+source_dir=$PWD
+commit=$(git rev-parse HEAD)
+work=$(mktemp -d "${TMPDIR:-/tmp}/porumina-release-check.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+git diff --binary HEAD -- >"$work/changes.diff"
+if [[ -s $work/changes.diff ]]; then
+  say "checking commit $(git rev-parse --short HEAD) with the checkout's uncommitted changes"
+else
+  say "checking commit $(git rev-parse --short HEAD)"
+fi
+
+# A locale of the system's would make the check depend on how the machine was set up; the
+# definitions from the locales package are compiled here instead, as the tests do. The check is
+# only worth something if the second build really runs in Japanese, so that is checked first.
+mkdir "$work/locales"
+localedef --no-archive -i ja_JP -f UTF-8 "$work/locales/ja_JP.UTF-8" >"$work/localedef.log" 2>&1 ||
+  fail "cannot build the ja_JP.UTF-8 locale: $(cat "$work/localedef.log")"
+weekday=$(LOCPATH=$work/locales LC_ALL=ja_JP.UTF-8 date -u -d @0 +%A)
+[[ $weekday == 木曜日 ]] || fail "the ja_JP.UTF-8 locale is not in effect (1 January 1970 is '$weekday')"
+# faketime's own stat() shift is left off: make compares the real file times with each other.
+later=(env NO_FAKE_STAT=1 faketime -f +400d)
+[[ $("${later[@]}" date +%s) -ge $(($(date +%s) + 399 * 86400)) ]] ||
+  fail "faketime does not move the clock 400 days on"
+
+# Clones and builds one release: NAME FOLDER UMASK [VARIABLE=VALUE... [COMMAND...]]
+build() {
+  local name=$1 folder=$2 mask=$3
+  shift 3
+  local log=$work/$name.log
+  mkdir -p "$(dirname "$folder")"
+  say "$name build: $folder, umask $mask, $*"
+  if ! (
+    umask "$mask"
+    git clone -q --no-checkout "$source_dir" "$folder" &&
+      git -C "$folder" checkout -q --detach "$commit" &&
+      { [[ ! -s $work/changes.diff ]] || git -C "$folder" apply --binary "$work/changes.diff"; } &&
+      cd "$folder" && env "$@" tools/release.sh
+  ) >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    fail "the $name build failed (above: the end of its log)"
+  fi
+  [[ -s $folder/dist/SHA256SUMS ]] || fail "the $name build wrote no dist/SHA256SUMS"
+  grep -qE '^[0-9a-f]{64}  porumina_[^ ]+\.deb$' "$folder/dist/SHA256SUMS" ||
+    fail "the $name build's SHA256SUMS names no Debian package"
+  (cd "$folder/dist" && sha256sum --quiet -c SHA256SUMS) ||
+    fail "the $name build's SHA256SUMS does not match its dist/"
+  local started
+  started=$(grep -m1 '^release: commit' "$log") || fail "the $name build's log has no start line"
+  say "$name build: ${started#release: }"
+}
+
+first=$work/a/porumina
+second=$work/second-build/elsewhere/porumina
+build first "$first" 022 LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE= TZ=GMT+12
+build second "$second" 077 LOCPATH="$work/locales" LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8 \
+  LANGUAGE=ja TZ=GMT-14 "${later[@]}"
+
+if ! cmp -s "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS"; then
+  echo "release-check: the two builds differ:" >&2
+  diff -u "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS" >&2 || true
+  echo "--- diffoscope, first build against second:" >&2
+  diffoscope --text - --max-text-report-size 262144 --exclude-directory-metadata=yes \
+    "$first/dist" "$second/dist" >&2 || true
+  fail "the release is not reproducible"
+fi
+say "both builds agree on dist/SHA256SUMS:"
+cat "$first/dist/SHA256SUMS"

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the release of the checked-out commit into dist/: the Debian package for the Debian
+# release this machine runs, and SHA256SUMS over everything in dist/. The same commit gives the
+# same bytes from any folder, under any umask, time zone or locale, on any day
+# (tools/release-check.sh proves it; docs/packaging.md says how to check a release by hand).
+#
+#   tools/release.sh
+#
+# The build folder, build-release/, and dist/ are made anew on every run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [[ $# -gt 0 ]]; then
+  echo "usage: tools/release.sh" >&2
+  exit 2
+fi
+
+# Debian's own package builds reset the umask to 0022 (dpkg-buildpackage --sanitize-env). CPack
+# gives the .deb's own members the modes of the files it wrote, so the umask would show there.
+umask 022
+tools/deps.sh release
+
+build="build-release"
+dist=dist
+
+# Every time stamp in the release is the last commit's date, as Debian's reproducible-builds
+# convention has it: a build tomorrow gives the same bytes as one today.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+commit=$(git rev-parse --short HEAD)
+if ! git diff --quiet HEAD --; then
+  echo "release: warning: the checkout has uncommitted changes; this is not the release of" \
+    "commit $commit" >&2
+fi
+echo "release: commit $commit, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T') UTC)"
+
+rm -rf "$build" "$dist"
+mkdir "$dist"
+
+# --- The Debian package ---------------------------------------------------------------------
+# Only the toy and what the package holds: no tests, no benchmarks, no tools. cpack would build
+# everything first unless told not to.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPORUMINA_TESTS=OFF -DPORUMINA_BENCH=OFF \
+  -DPORUMINA_REPRODUCIBLE=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+cmake --build "$build" -j"$(nproc)" --target porumina_package
+(cd "$build" && cpack -G DEB)
+cp "$build"/porumina_*.deb "$dist"/
+
+# --- The web bundle -------------------------------------------------------------------------
+# Once the browser version has landed, its step goes here: build it and pack it as
+# $dist/porumina-web-<version>.tar.gz with the package's rules: members sorted by name, owned by
+# 0:0, folders 0755 and files 0644, every time stamp SOURCE_DATE_EPOCH, gzip without a name or
+# time (GNU tar: --sort=name --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX
+# --mtime=@$SOURCE_DATE_EPOCH, piped to gzip -9n). SHA256SUMS below covers it without a change.
+
+# --- Checksums over everything in dist/ -----------------------------------------------------
+# Names in byte order whatever the locale, so the file itself is the same everywhere.
+(
+  cd "$dist"
+  mapfile -d '' files < <(find . -type f -printf '%P\0' | LC_ALL=C sort -z)
+  sha256sum -- "${files[@]}" >SHA256SUMS
+)
+echo "release: $dist/SHA256SUMS"
+cat "$dist/SHA256SUMS"
