@@ -9,6 +9,7 @@ const PoruminaPage = (() => {
   let wake = null;
   const canvases = new Map(); // window handle -> canvas
   let ended = false;
+  let failed = false;
 
   function wakeProgram() {
     if (wake !== null) {
@@ -177,7 +178,9 @@ const PoruminaPage = (() => {
     // The page cannot run the program on: a part of it did not load, or an error escaped it.
     // The program's catalogues are out of reach here, so this speaks English.
     fail(reason) {
-      if (ended) return;
+      // The first failure is the one to tell; what follows from it adds nothing.
+      if (ended || failed) return;
+      failed = true;
       canvases.forEach((canvas) => canvas.remove());
       canvases.clear();
       // A file that does not load rejects with no reason; the browser's console names it.
