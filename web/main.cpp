@@ -1,4 +1,5 @@
 // The page's entry: the same program as the desktop's, on the web backend.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,13 +14,13 @@
 
 namespace {
 
-// The catalogues built into the page, as po/LINGUAS lists them.
+// The catalogues built into the page, as po/LINGUAS lists them (joined by commas).
 std::vector<std::string> Catalogues() {
   std::vector<std::string> names;
-  std::string list = PORUMINA_LANGUAGES;
+  const std::string list = PORUMINA_LANGUAGES;
   std::size_t at = 0;
   while (at < list.size()) {
-    const std::size_t end = std::min(list.find(';', at), list.size());
+    const std::size_t end = std::min(list.find(',', at), list.size());
     if (end > at)
       names.push_back(list.substr(at, end - at));
     at = end + 1;
