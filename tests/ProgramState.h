@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "DesktopSettings.h"
 #include "RandomNumbers.h"
 #include "UnitBmp.h"
 #include "UnitCommon.h"
@@ -17,6 +18,8 @@ inline void ResetProgramState() {
   TimerExists = false;
   MidiExists = false;
   SetRandomSource(nullptr);
-  // The switch a player may have exported: whole-program tests pick their loop themselves.
-  unsetenv(kLowPowerVariable);
+  // The settings a player may have exported: whole-program tests pick their loop and scale
+  // themselves.
+  for (const char* variable : {kLowPowerVariable, kScaleVariable, kDesktopScaleVariable})
+    unsetenv(variable);
 }

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "Errors.h"
 #include "FltkBackend.h"
+#include "Presenter.h"
 
 // Last: Xlib's macros (None, Bool, Status) collide with names in the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -61,8 +64,15 @@ protected:
       usleep(10000);
     setenv("DISPLAY", DisplayName(displayNumber_).c_str(), 1);
     probe_ = XOpenDisplay(nullptr);
-    if (probe_ != nullptr)
-      backend_ = CreateFltkBackend().release();
+    if (probe_ == nullptr)
+      return;
+    // A desktop's font resolution, as xrdb would set it, for the backend to find on opening.
+    const char resources[] = "Xft.dpi:\t192\n";
+    XChangeProperty(probe_, DefaultRootWindow(probe_), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(resources),
+                    static_cast<int>(sizeof resources - 1));
+    XSync(probe_, False);
+    backend_ = CreateFltkBackend().release();
   }
 
   static void TearDownTestSuite() {
@@ -108,61 +118,109 @@ protected:
   static inline TBackend* backend_ = nullptr; // kept for the process: FLTK cannot reopen
 };
 
-TEST_F(FltkBackendTest, FixedSizeWindowHasEqualMinimumAndMaximumAndShowsTheSurfaceInRgbOrder) {
-  TNativeWindowOptions options;
-  options.Caption = "テスト";
-  options.ClientWidth = 40;
-  options.ClientHeight = 20;
-  auto window = backend_->CreateWindow(options);
-  // Left half red, right half blue: a swapped channel order shows as blue on the left.
-  TBitmap surface;
+// A 40 x 20 surface: left half red, right half blue, so a swapped channel order shows as blue on
+// the left.
+void PaintHalves(TBitmap& surface) {
   surface.SetWidth(40);
   surface.SetHeight(20);
-  const TPixelWriter pixels(surface);
-  for (std::int32_t y = 0; y < 20; ++y)
-    for (std::int32_t x = 0; x < 40; ++x) {
-      std::uint8_t* pixel = pixels.ScanLine(y) + x * 3;
-      pixel[0] = x < 20 ? 0 : 255; // blue
-      pixel[1] = 0;
-      pixel[2] = x < 20 ? 255 : 0; // red
-    }
+  TCanvas& canvas = surface.Canvas();
+  for (std::int32_t y = 0; y < 20; ++y) {
+    canvas.Pen.Color = RGBColor(255, 0, 0);
+    canvas.MoveTo(0, y);
+    canvas.LineTo(20, y);
+    canvas.Pen.Color = RGBColor(0, 0, 255);
+    canvas.MoveTo(20, y);
+    canvas.LineTo(40, y);
+  }
+}
+
+// What a window pixel of `image` is: pure red, pure blue, white, or anything else.
+enum class TShade { Red, Blue, White, Other };
+TShade ShadeAt(XImage* image, int x, int y) {
+  const unsigned long pixel = XGetPixel(image, x, y);
+  const unsigned long red = pixel & image->red_mask, green = pixel & image->green_mask,
+                      blue = pixel & image->blue_mask;
+  if (red == image->red_mask && green == image->green_mask && blue == image->blue_mask)
+    return TShade::White;
+  if (red == image->red_mask && green == 0 && blue == 0)
+    return TShade::Red;
+  if (blue == image->blue_mask && red == 0 && green == 0)
+    return TShade::Blue;
+  return TShade::Other;
+}
+
+TEST_F(FltkBackendTest, FixedSizeWindowAsksForTheEnlargedSizeAndDrawsInRgbOrder) {
+  TNativeWindowOptions options;
+  options.Caption = "テスト";
+  TPresenter presenter(40, 20, 2);
+  auto window = backend_->CreateWindow(options, presenter);
+  TBitmap surface;
+  PaintHalves(surface);
   window->Show();
-  window->Present(surface);
+  presenter.Present(surface);
+  window->Redraw();
   const Window xid = MappedWindow();
   ASSERT_NE(xid, 0u);
   for (int i = 0; i < 20; ++i)
     backend_->PumpEvents();
+  EXPECT_TRUE(window->OnScreen());
+  EXPECT_EQ(presenter.WindowSize(), (TSize{80, 40}));
 
   XSizeHints hints{};
   long supplied = 0;
   ASSERT_NE(XGetWMNormalHints(probe_, xid, &hints, &supplied), 0);
   EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
-  EXPECT_EQ(hints.min_width, 40);
-  EXPECT_EQ(hints.max_width, 40);
-  EXPECT_EQ(hints.min_height, 20);
-  EXPECT_EQ(hints.max_height, 20);
+  EXPECT_EQ(hints.min_width, 80);
+  EXPECT_EQ(hints.max_width, 80);
+  EXPECT_EQ(hints.min_height, 40);
+  EXPECT_EQ(hints.max_height, 40);
 
-  XImage* image = XGetImage(probe_, xid, 0, 0, 40, 20, AllPlanes, ZPixmap);
+  XImage* image = XGetImage(probe_, xid, 0, 0, 80, 40, AllPlanes, ZPixmap);
   ASSERT_NE(image, nullptr);
-  const unsigned long left = XGetPixel(image, 5, 10);
-  const unsigned long right = XGetPixel(image, 35, 10);
-  EXPECT_EQ(left & image->red_mask, image->red_mask);
-  EXPECT_EQ(left & image->blue_mask, 0u);
-  EXPECT_EQ(right & image->blue_mask, image->blue_mask);
-  EXPECT_EQ(right & image->red_mask, 0u);
+  EXPECT_EQ(ShadeAt(image, 10, 20), TShade::Red);
+  EXPECT_EQ(ShadeAt(image, 70, 20), TShade::Blue);
   XDestroyImage(image);
 }
 
-TEST_F(FltkBackendTest, PresentRejectsNon24BitSurfaces) {
+// Given another size than it asked for (here by a client resizing it, as a tiling manager does),
+// the window tells its presenter, which places the scene whole and centred on white.
+TEST_F(FltkBackendTest, ResizedWindowShowsTheSceneCentredOnWhite) {
   TNativeWindowOptions options;
-  options.ClientWidth = 8;
-  options.ClientHeight = 8;
-  auto window = backend_->CreateWindow(options);
+  options.Resizable = true;
+  TPresenter presenter(40, 20, 1);
+  auto window = backend_->CreateWindow(options, presenter);
   TBitmap surface;
-  surface.SetWidth(8);
-  surface.SetHeight(8);
-  surface.SetPixelFormat(TPixelFormat::pf8bit);
-  EXPECT_THROW(window->Present(surface), ENotSupported);
+  PaintHalves(surface);
+  window->Show();
+  presenter.Present(surface);
+  window->Redraw();
+  const Window xid = MappedWindow();
+  ASSERT_NE(xid, 0u);
+  XResizeWindow(probe_, xid, 100, 60);
+  XSync(probe_, False);
+  for (int i = 0; i < 50 && presenter.WindowSize() != TSize{100, 60}; ++i) {
+    backend_->PumpEvents();
+    usleep(10000);
+  }
+  for (int i = 0; i < 20; ++i)
+    backend_->PumpEvents();
+  // 100 x 60 holds the scene at 2 (80 x 40), with 10 pixels of white all round.
+  ASSERT_EQ(presenter.WindowSize(), (TSize{100, 60}));
+  EXPECT_EQ(presenter.ShownScale(), 2);
+
+  XImage* image = XGetImage(probe_, xid, 0, 0, 100, 60, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(ShadeAt(image, 5, 30), TShade::White);
+  EXPECT_EQ(ShadeAt(image, 50, 5), TShade::White);
+  EXPECT_EQ(ShadeAt(image, 95, 55), TShade::White);
+  EXPECT_EQ(ShadeAt(image, 10, 10), TShade::Red);
+  EXPECT_EQ(ShadeAt(image, 89, 49), TShade::Blue);
+  XDestroyImage(image);
+}
+
+// The backend hands the settings reader the X resource as the server holds it.
+TEST_F(FltkBackendTest, SuppliesXftDpiAsText) {
+  EXPECT_EQ(backend_->FontDpiSetting(), std::optional<std::string>("192"));
 }
 
 } // namespace
