@@ -57,7 +57,7 @@ void ReadScale(const TSettingSources& sources, TDesktopSettings& settings) {
     return;
   const std::optional<std::int32_t> given = WholeNumber(*sources.Scale);
   if (given && *given >= kMinDisplayScale && *given <= kMaxDisplayScale) {
-    settings.Scale.Fixed = *given;
+    settings.Scale.Fixed = given;
     return;
   }
   settings.Scale.Fixed = kMinDisplayScale;

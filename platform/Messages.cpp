@@ -22,6 +22,7 @@ TForm* TEventQueue::Find(HWND handle) const {
 
 std::vector<TForm*> TEventQueue::Forms() const {
   std::vector<TForm*> forms;
+  forms.reserve(forms_.size());
   for (const auto& entry : forms_)
     forms.push_back(entry.second);
   return forms;
