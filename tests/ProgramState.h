@@ -7,7 +7,6 @@
 #include "DesktopSettings.h"
 #include "RandomNumbers.h"
 #include "UnitBmp.h"
-#include "UnitCommon.h"
 #include "VelkMidi.h"
 #include "VelkTimer.h"
 

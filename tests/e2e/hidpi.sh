@@ -65,6 +65,41 @@ close_program() {
   ((EXIT_CODE == 0)) || fail "exit code $EXIT_CODE after the close request"
 }
 
+# Waits up to 15 s for a window captioned with our title other than window $1 (0: any), as $2
+# names it; sets BOX and BOX_SIZE ("WxH").
+await_box() {
+  local line geometry
+  for _ in $(seq 150); do
+    line=$("$PROBE" list | awk -F'\t' -v title="$TITLE" -v main="$1" \
+      '$2 == "viewable" && $4 == title && $1 != main { print $1, $3; exit }')
+    if [[ -n $line ]]; then
+      read -r BOX geometry <<<"$line"
+      BOX_SIZE=${geometry%%+*}
+      return
+    fi
+    program_running || fail "the program ended before $2"
+    sleep 0.1
+  done
+  fail "no $2 within 15 s"
+}
+
+# True while a window captioned with our title other than window $1 is on screen.
+box_shown() {
+  "$PROBE" list | awk -F'\t' -v title="$TITLE" -v main="$1" \
+    '$2 == "viewable" && $4 == title && $1 != main { found = 1 } END { exit !found }'
+}
+
+# Fails unless box size $2 is $3 times box size $1, give or take $5 pixels each way, as $4 names
+# the box.
+scaled_box() {
+  local w1 h1 w2 h2
+  IFS=x read -r w1 h1 <<<"$1"
+  IFS=x read -r w2 h2 <<<"$2"
+  echo "$4: $1 at scale 1, $2 at scale $3"
+  ((w2 >= w1 * $3 - $5 && w2 <= w1 * $3 + $5 && h2 >= h1 * $3 - $5 && h2 <= h1 * $3 + $5)) ||
+    fail "the $4 is $2 at scale $3, not $3 times $1"
+}
+
 # Fails unless picture $1, the scene's size, equals the scale-1 screenshot wherever neither has
 # black (the tendrils are random walks, so black may differ; nothing else may).
 same_as_scale1() {
@@ -163,41 +198,6 @@ echo "PORUMINA_SCALE=5 PORUMINA_LOW_POWER=on:"
 cat "$WORK/stderr"
 [[ $(cat "$WORK/stderr") == "$expected" ]] || fail "the complaints on stderr are not the two expected lines"
 close_program "$WINDOW"
-
-# Waits up to 15 s for a window captioned with our title other than window $1 (0: any), as $2
-# names it; sets BOX and BOX_SIZE ("WxH").
-await_box() {
-  local line geometry
-  for _ in $(seq 150); do
-    line=$("$PROBE" list | awk -F'\t' -v title="$TITLE" -v main="$1" \
-      '$2 == "viewable" && $4 == title && $1 != main { print $1, $3; exit }')
-    if [[ -n $line ]]; then
-      read -r BOX geometry <<<"$line"
-      BOX_SIZE=${geometry%%+*}
-      return
-    fi
-    program_running || fail "the program ended before $2"
-    sleep 0.1
-  done
-  fail "no $2 within 15 s"
-}
-
-# True while a window captioned with our title other than window $1 is on screen.
-box_shown() {
-  "$PROBE" list | awk -F'\t' -v title="$TITLE" -v main="$1" \
-    '$2 == "viewable" && $4 == title && $1 != main { found = 1 } END { exit !found }'
-}
-
-# Fails unless box size $2 is $3 times box size $1, give or take $5 pixels each way, as $4 names
-# the box.
-scaled_box() {
-  local w1 h1 w2 h2
-  IFS=x read -r w1 h1 <<<"$1"
-  IFS=x read -r w2 h2 <<<"$2"
-  echo "$4: $1 at scale 1, $2 at scale $3"
-  ((w2 >= w1 * $3 - $5 && w2 <= w1 * $3 + $5 && h2 >= h1 * $3 - $5 && h2 <= h1 * $3 + $5)) ||
-    fail "the $4 is $2 at scale $3, not $3 times $1"
-}
 
 # The error box (no sprite in the working folder) grows with the scale: its font, margins and
 # button are twice their size at scale 2, so the whole box is too.
