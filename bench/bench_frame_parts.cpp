@@ -91,7 +91,7 @@ void BM_CopyToWindow(benchmark::State& state) {
   backend.ResizeWindow(window, FormMain->ClientWidth() * scale, FormMain->ClientHeight() * scale);
   for (auto _ : state)
     BackBuffer->CopyToPaintBox(*FormMain->PntMain);
-  if (backend.Window(window)->Placement.Scale != scale)
+  if (backend.Window(window)->Presenter->ShownScale() != scale)
     state.SkipWithError("the window did not enlarge the frame");
   backend.ResizeWindow(window, FormMain->ClientWidth(), FormMain->ClientHeight());
 }

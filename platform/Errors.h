@@ -54,6 +54,8 @@ public:
 std::int32_t CheckedAdd(std::int32_t a, std::int32_t b);
 // Signed 32-bit subtraction that raises EIntOverflow instead of wrapping.
 std::int32_t CheckedSub(std::int32_t a, std::int32_t b);
+// Signed 32-bit multiplication that raises EIntOverflow instead of wrapping.
+std::int32_t CheckedMul(std::int32_t a, std::int32_t b);
 
 // Returns index when 0 <= index < count, raises ERangeError otherwise.
 inline std::int32_t CheckedIndex(std::int64_t index, std::int64_t count) {

@@ -1,7 +1,6 @@
 #include "Graphics.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -300,58 +299,6 @@ TPixelWriter::~TPixelWriter() {
 std::uint8_t* TPixelWriter::ScanLine(std::int32_t row) const {
   CheckedIndex(row, bitmap_.height_);
   return bitmap_.pixels_.data() + std::int64_t{row} * bitmap_.BytesPerLine();
-}
-
-// ---- Presenting ----
-
-void CopyBgrAsRgb(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
-  // Two pixels per 64-bit word: the middle bytes stay, the outer ones of each pixel trade places.
-  // Each store writes two bytes past the pair, which the next pair overwrites, so the word-wide
-  // steps stop while a third pixel follows.
-  constexpr std::uint64_t kMiddle = 0x000000FF0000FF00ULL;
-  constexpr std::uint64_t kFirst = 0x00000000FF0000FFULL;
-  constexpr std::uint64_t kLast = 0x0000FF0000FF0000ULL;
-  std::size_t at = 0;
-  if constexpr (std::endian::native == std::endian::little)
-    for (; at + 3 <= pixels; at += 2) {
-      std::uint64_t word;
-      std::memcpy(&word, in + 3 * at, sizeof word);
-      const std::uint64_t swapped =
-          (word & kMiddle) | ((word >> 16) & kFirst) | ((word << 16) & kLast);
-      std::memcpy(out + 3 * at, &swapped, sizeof swapped);
-    }
-  for (; at < pixels; ++at) {
-    out[3 * at] = in[3 * at + 2];
-    out[3 * at + 1] = in[3 * at + 1];
-    out[3 * at + 2] = in[3 * at];
-  }
-}
-
-void EnlargeBgrAsRgb(const std::uint8_t* in, std::int32_t width, std::int32_t height,
-                     std::int32_t factor, std::uint8_t* out) {
-  if (width <= 0 || height <= 0)
-    return;
-  const auto pixels = static_cast<std::size_t>(width);
-  if (factor <= 1) {
-    CopyBgrAsRgb(in, out, pixels * static_cast<std::size_t>(height));
-    return;
-  }
-  const auto k = static_cast<std::size_t>(factor);
-  const std::size_t outRow = pixels * k * 3;
-  for (std::int32_t y = 0; y < height; ++y) {
-    const std::uint8_t* source = in + pixels * 3 * static_cast<std::size_t>(y);
-    std::uint8_t* first = out + outRow * k * static_cast<std::size_t>(y);
-    // One enlarged row is built pixel by pixel; its copies below are plain memory copies.
-    std::uint8_t* at = first;
-    for (std::size_t x = 0; x < pixels; ++x, source += 3)
-      for (std::size_t i = 0; i < k; ++i, at += 3) {
-        at[0] = source[2];
-        at[1] = source[1];
-        at[2] = source[0];
-      }
-    for (std::size_t copy = 1; copy < k; ++copy)
-      std::memcpy(first + outRow * copy, first, outRow);
-  }
 }
 
 // ---- BitBlt ----

@@ -140,6 +140,8 @@ public:
   void Mask(TColor key);
 
   TCanvas& Canvas() { return canvas_; }
+  // The canvas, for reading pixels only.
+  const TCanvas& Canvas() const { return canvas_; }
 
 private:
   friend class TCanvas;
@@ -190,16 +192,6 @@ public:
 private:
   TBitmap& bitmap_;
 };
-
-// Copies `pixels` 24-bit pixels from blue, green, red order into red, green, blue order (what a
-// window system's image calls take); `in` and `out` must not overlap.
-void CopyBgrAsRgb(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels);
-
-// Enlarges a picture of packed 24-bit blue, green, red rows by a whole `factor` (at least 1)
-// into packed red, green, blue rows, each pixel becoming a factor x factor block of its colour
-// with no blending; `out` holds width * factor x height * factor pixels and must not overlap `in`.
-void EnlargeBgrAsRgb(const std::uint8_t* in, std::int32_t width, std::int32_t height,
-                     std::int32_t factor, std::uint8_t* out);
 
 // Raster operations of BitBlt; the logical ones act on every byte bit by bit.
 enum class TRasterOp : std::uint32_t {

@@ -107,6 +107,8 @@ public:
   void Unregister(HWND handle);
   // The live form with that handle, or null.
   TForm* Find(HWND handle) const;
+  // The live forms, in the order they got their handles (which is when their windows were made).
+  std::vector<TForm*> Forms() const;
 
   // Appends a message for a live window; false (nothing queued) when `handle` names none.
   bool Post(HWND handle, const TMessageBody& body);

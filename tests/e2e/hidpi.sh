@@ -3,8 +3,9 @@
 # manager. The window must be twice the scene's size, centred, showing each scene pixel as a
 # uniform 2 x 2 block of the colour the scene has at scale 1; clicks must still grow the tendrils;
 # and when the window is given another size (as a tiling manager or a kiosk shell would), the
-# scene must sit whole and centred on white, and a press on that white must still count. The
-# error box grows with the scale.
+# scene must sit whole and centred on white, and a press on that white must still count. Both
+# complaints about unusable settings come in one format. The error box grows with the scale, and
+# the end box with the scale its window shows.
 # Usage: hidpi.sh PROGRAM X11PROBE OUTPUT_DIR
 # Exit code 0: passed, 77: skipped (no Xvfb), anything else: failed.
 set -uo pipefail
@@ -62,6 +63,41 @@ close_program() {
   "$PROBE" close "$1" || fail "cannot send the close request"
   wait_exit 10
   ((EXIT_CODE == 0)) || fail "exit code $EXIT_CODE after the close request"
+}
+
+# Waits up to 15 s for a window captioned with our title other than window $1 (0: any), as $2
+# names it; sets BOX and BOX_SIZE ("WxH").
+await_box() {
+  local line geometry
+  for _ in $(seq 150); do
+    line=$("$PROBE" list | awk -F'\t' -v title="$TITLE" -v main="$1" \
+      '$2 == "viewable" && $4 == title && $1 != main { print $1, $3; exit }')
+    if [[ -n $line ]]; then
+      read -r BOX geometry <<<"$line"
+      BOX_SIZE=${geometry%%+*}
+      return
+    fi
+    program_running || fail "the program ended before $2"
+    sleep 0.1
+  done
+  fail "no $2 within 15 s"
+}
+
+# True while a window captioned with our title other than window $1 is on screen.
+box_shown() {
+  "$PROBE" list | awk -F'\t' -v title="$TITLE" -v main="$1" \
+    '$2 == "viewable" && $4 == title && $1 != main { found = 1 } END { exit !found }'
+}
+
+# Fails unless box size $2 is $3 times box size $1, give or take $5 pixels each way, as $4 names
+# the box.
+scaled_box() {
+  local w1 h1 w2 h2
+  IFS=x read -r w1 h1 <<<"$1"
+  IFS=x read -r w2 h2 <<<"$2"
+  echo "$4: $1 at scale 1, $2 at scale $3"
+  ((w2 >= w1 * $3 - $5 && w2 <= w1 * $3 + $5 && h2 >= h1 * $3 - $5 && h2 <= h1 * $3 + $5)) ||
+    fail "the $4 is $2 at scale $3, not $3 times $1"
 }
 
 # Fails unless picture $1, the scene's size, equals the scale-1 screenshot wherever neither has
@@ -152,11 +188,15 @@ echo "larger window, black pixels before clicking the border: $before, after: $a
 ((after > 3 * before)) || fail "60 clicks on the border did not thicken the tendrils ($before -> $after)"
 close_program "$WINDOW"
 
-# A bad PORUMINA_SCALE: a clear message, and scale 1.
-start_program "$(dirname "$PROGRAM")" PORUMINA_SCALE=5
+# A bad PORUMINA_SCALE and a bad PORUMINA_LOW_POWER: each reported once, in the one format of
+# every complaint about a setting, and the program runs at scale 1.
+start_program "$(dirname "$PROGRAM")" LC_ALL=C PORUMINA_SCALE=5 PORUMINA_LOW_POWER=on
 wait_window 15 "${SCENE_W}x${SCENE_H}"
-grep -q 'PORUMINA_SCALE="5"' "$WORK/stderr" || fail "no message about PORUMINA_SCALE=5 on stderr"
-echo "PORUMINA_SCALE=5: $(cat "$WORK/stderr")"
+expected='porumina: PORUMINA_SCALE="5" is not a valid value (a whole number from 1 to 4); using scale 1
+porumina: PORUMINA_LOW_POWER="on" is not a valid value (1: the low-power loop; 0 or empty: the default loop); using the default loop'
+echo "PORUMINA_SCALE=5 PORUMINA_LOW_POWER=on:"
+cat "$WORK/stderr"
+[[ $(cat "$WORK/stderr") == "$expected" ]] || fail "the complaints on stderr are not the two expected lines"
 close_program "$WINDOW"
 
 # The error box (no sprite in the working folder) grows with the scale: its font, margins and
@@ -165,23 +205,46 @@ mkdir "$WORK/empty"
 declare -A box_size
 for scale in 1 $SCALE; do
   start_program "$WORK/empty" PORUMINA_SCALE="$scale"
-  for _ in $(seq 150); do
-    line=$("$PROBE" list | awk -F'\t' -v title="$TITLE" '$2 == "viewable" && $4 == title { print $1, $3; exit }')
-    [[ -n $line ]] && break
-    program_running || fail "the program ended before its error box at scale $scale"
-    sleep 0.1
-  done
-  [[ -n $line ]] || fail "no error box at scale $scale"
-  read -r box geometry <<<"$line"
-  box_size[$scale]=${geometry%%+*}
-  screenshot "$box" "error-box-scale$scale"
-  "$PROBE" close "$box" || fail "cannot close the error box"
+  await_box 0 "an error box at scale $scale"
+  box_size[$scale]=$BOX_SIZE
+  screenshot "$BOX" "error-box-scale$scale"
+  "$PROBE" close "$BOX" || fail "cannot close the error box"
   wait_exit 10
   ((EXIT_CODE == 1)) || fail "exit code $EXIT_CODE after the error box, expected 1"
 done
-IFS=x read -r w1 h1 <<<"${box_size[1]}"
-echo "error box: ${box_size[1]} at scale 1, ${box_size[$SCALE]} at scale $SCALE"
-[[ ${box_size[$SCALE]} == "$((w1 * SCALE))x$((h1 * SCALE))" ]] ||
-  fail "the error box is ${box_size[$SCALE]} at scale $SCALE, not $SCALE times ${box_size[1]}"
+scaled_box "${box_size[1]}" "${box_size[$SCALE]}" $SCALE "error box" 0
+
+# The end box takes the scale its window shows, not the one the window asked for: asked for 1,
+# then given room for 2 (as a tiling manager might), the window shows the scene at 2, and its
+# end box is twice the size it is in the window as asked. An all-hair sprite ends in seconds.
+mkdir -p "$WORK/hair/dat"
+convert -size 100x200 xc:'#ff0000' -fill '#00ff00' -draw 'point 0,0' -type truecolor \
+  BMP3:"$WORK/hair/dat/fiwa.bmp" || fail "cannot make the all-hair sprite"
+for shown in 1 $SCALE; do
+  start_program "$WORK/hair" PORUMINA_SCALE=1
+  wait_window 15 "${SCENE_W}x${SCENE_H}"
+  main=$WINDOW
+  if ((shown != 1)); then
+    xdotool windowsize "$main" $((SCENE_W * shown)) $((SCENE_H * shown)) ||
+      fail "cannot resize the window"
+    wait_window 5 "$((SCENE_W * shown))x$((SCENE_H * shown))"
+  fi
+  xdotool mousemove --sync $((LEFT + 5)) $((TOP + 5))
+  deadline=$((SECONDS + 40))
+  until box_shown "$main"; do
+    ((SECONDS < deadline)) || fail "40 s of clicking never covered the scene at scale $shown"
+    program_running || fail "the program ended before its end box at scale $shown"
+    xdotool click --repeat 20 --delay 10 1
+  done
+  await_box "$main" "an end box at scale $shown"
+  box_size[end$shown]=$BOX_SIZE
+  screenshot "$BOX" "end-box-shown$shown"
+  "$PROBE" close "$BOX" || fail "cannot close the end box"
+  wait_exit 10
+  ((EXIT_CODE == 0)) || fail "exit code $EXIT_CODE after the end box, expected 0"
+done
+# The Japanese face's line is not quite twice as tall at twice the size; a box at the asked
+# scale would be half the size.
+scaled_box "${box_size[end1]}" "${box_size[end$SCALE]}" $SCALE "end box" 2
 
 echo "PASS: hidpi"
