@@ -98,7 +98,6 @@ class TControl : public TObject {
 public:
   TControl(TForm& form, TControl* parent, std::string name);
   const std::string& Name() const { return name_; }
-  TControl* Parent() const { return parent_; }
   TForm& Form() const { return *form_; }
 
   std::int32_t Left() const { return left_; }

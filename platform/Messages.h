@@ -27,8 +27,6 @@ public:
   static constexpr TUserMessage AtOffset(std::uint32_t offset) {
     return TUserMessage(WM_USER + offset);
   }
-  // The message's number.
-  constexpr std::uint32_t Number() const { return number_; }
   constexpr bool operator==(const TUserMessage&) const = default;
 
 private:

@@ -29,7 +29,6 @@ void TPresenter::SetScene(std::int32_t sceneWidth, std::int32_t sceneHeight, std
   const std::int32_t asked = std::max(scale, 1);
   asked_ = Enlarged(scene, asked); // first: an overflow leaves the presenter as it was
   scene_ = scene;
-  askedScale_ = asked;
   hasPicture_ = false;
   enlargedScale_ = 0;
   Place();

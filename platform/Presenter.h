@@ -53,8 +53,6 @@ public:
   void SetScene(std::int32_t sceneWidth, std::int32_t sceneHeight, std::int32_t scale);
   // The scene's size in the program's pixels.
   TSize SceneSize() const { return scene_; }
-  // The factor the scene asks for.
-  std::int32_t AskedScale() const { return askedScale_; }
   // The scene's size times the asked factor: the client size the window asks the system for.
   TSize AskedSize() const { return asked_; }
 
@@ -84,7 +82,6 @@ private:
   void Place();
 
   TSize scene_, asked_, window_;
-  std::int32_t askedScale_ = 1;
   TScenePlacement placement_;
   bool hasPicture_ = false;
   std::vector<std::uint8_t> picture_;

@@ -146,11 +146,11 @@ TEST_F(VelkFormTest, LoopStartsOnlyFromTheMessageLoopAndOnlyOnce) {
   EXPECT_EQ(loopRuns, 0);
   application->ProcessMessages();
   EXPECT_EQ(loopRuns, 1);
-  // It came as the window's own message number 1034, WM_USER + 10.
+  // It came as the window's own message WM_USER + 10.
   ASSERT_EQ(form.delivered.size(), 1u);
   const auto* posted = std::get_if<TPostedMessage>(&form.delivered[0].Body);
   ASSERT_NE(posted, nullptr);
-  EXPECT_EQ(posted->Msg.Number(), 1034u);
+  EXPECT_EQ(posted->Msg, TUserMessage::AtOffset(10));
   application->ProcessMessages();
   EXPECT_EQ(loopRuns, 1);
 }
@@ -164,7 +164,7 @@ TEST_F(VelkFormTest, OtherOwnMessagesGoOnToTheFormAndRunNothing) {
   application->ProcessMessages();
   EXPECT_EQ(loopRuns, 1);
   ASSERT_EQ(form.delivered.size(), 2u);
-  EXPECT_EQ(std::get<TPostedMessage>(form.delivered[1].Body).Msg.Number(), 1035u);
+  EXPECT_EQ(std::get<TPostedMessage>(form.delivered[1].Body).Msg, TUserMessage::AtOffset(11));
   EXPECT_FALSE(application->Terminated());
 }
 

@@ -339,14 +339,14 @@ TEST_F(RunLoopTest, AlreadyTerminatedOnEntryRunsExactlyOnePass) {
 }
 
 TEST_F(RunLoopTest, SecondSchedulerOnlyBeeps) {
-  EXPECT_EQ(form->LoopProc(), &RunLoop);
   timer->AddTask(TaskA, 100, "kept");
   TestForm second(*application);
   {
     TVelkTimer inert(second);
     EXPECT_EQ(backend->Beeps, 1);
     EXPECT_EQ(Tasks.size(), 1u);
-    EXPECT_EQ(second.LoopProc(), nullptr);
+    // It hands its window no loop: no start message waits for it.
+    EXPECT_FALSE(EventQueue().HasPending());
   }
   // The inert one going away does not free the live one's place.
   EXPECT_TRUE(TimerExists);
