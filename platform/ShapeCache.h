@@ -1,0 +1,73 @@
+// Runs of the wide pen's short lines, worked out once per width and shape and replayed: the line
+// rasteriser's cache, kept apart from it so each stays readable.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "PenSpans.h"
+
+class TInkMemo;
+struct TRasterTarget;
+
+// The pen's pixel set only depends on where the ends are relative to each other: moving both ends
+// by whole pixels moves the set with them. So the runs of every short segment are worked out once,
+// relative to its first end, and later lines of the same width and shape just replay them.
+// Tendrils draw thousands of lines a frame from a few thousand shapes.
+//
+// Each shape also keeps its runs without the disc around its first end, for a line that follows
+// on from one of the same pen: that disc is the end disc of the line before, already inked. A
+// row's run loses the disc's chord only where the chord reaches one of its ends (a row must stay
+// one run); elsewhere the whole run is kept. Either way the row writes no pixel outside the line,
+// and leaves out only pixels of the disc, so the lines together ink the same pixels.
+class TShapeCache {
+public:
+  static constexpr std::int64_t kMaxDelta = 63;
+  static constexpr std::int64_t kSide = 2 * kMaxDelta + 1;
+
+  // Whether lines of this width and shape are kept here.
+  static bool Covers(std::int64_t width, std::int64_t dx, std::int64_t dy) {
+    return width >= 2 && width < pen_spans::kTabledWidths && dx >= -kMaxDelta && dx <= kMaxDelta &&
+           dy >= -kMaxDelta && dy <= kMaxDelta;
+  }
+
+  // Fills the pen's pixels for a covered line, without its start disc when `joined`, skipping
+  // what `memo` (when there is one) knows to be ink; false when the cache is full and the caller
+  // must work the runs out itself. `wrote` becomes true when the line met the clip.
+  bool Fill(const TRasterTarget& target, TInkMemo* memo, std::int64_t x0, std::int64_t y0,
+            std::int64_t x1, std::int64_t y1, std::int64_t width, const pen_spans::TPaint& paint,
+            bool joined, bool& wrote);
+
+private:
+  // Rows and columns holding runs, relative to the line's start; Rows = 0: none.
+  struct TBox {
+    std::int16_t FirstRow, Rows, Left, Right;
+  };
+  struct TShape {
+    std::uint32_t Start; // run of the whole pen's first row in runs_
+    TBox Whole, Joined;
+  };
+  // One row of a shape, relative to the line's start; left > right: none. A byte each keeps the
+  // thousands of shapes a frame meets small enough to stay in the caches.
+  struct TRun {
+    std::int8_t Left, Right, JoinedLeft, JoinedRight;
+  };
+  class TBoxBuilder;
+  // Rows of the tallest shape, a whole number of 64-row words.
+  static constexpr std::size_t kMaxRows = 128;
+  static_assert(2 * kMaxDelta + 2 <= kMaxRows && pen_spans::kTabledWidths <= kMaxDelta + 1,
+                "a shape's rows (at most dy + width + 1) fit the row mask");
+  // Enough for every shape the scene draws at several levels; past it lines are worked out anew.
+  static constexpr std::size_t kMaxRuns = std::size_t{1} << 21;
+
+  // The shape's runs, worked out at its first use; null when the cache is full.
+  const TShape* Find(std::int64_t width, std::int64_t dx, std::int64_t dy);
+  // Works out the runs of a new shape and appends them to runs_.
+  TShape Work(std::int64_t width, std::int64_t dx, std::int64_t dy);
+
+  std::vector<std::uint32_t> byWidth_[pen_spans::kTabledWidths];
+  std::vector<TShape> shapes_;
+  static_assert(kMaxDelta + pen_spans::kTabledWidths / 2 + 1 <= 127, "runs fit in a signed byte");
+  std::vector<TRun> runs_;
+};
