@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Errors.h"
-#include "Forms.h"
 #include "Graphics.h"
 
 // One pixel as a 24-bit row stores it.
@@ -141,11 +140,6 @@ public:
   void Fill(TPixel pixel);
   // Sets the canvas font and makes its brush clear.
   void SetTextStyle(std::int32_t height, TFontStyles style, TColor color);
-  // Copies the whole picture onto the paint box at (0, 0). Written here, so that only code that
-  // shows a picture on a window links the forms: the scene draws without them.
-  void CopyToPaintBox(TPaintBox& box) {
-    BitBlt(box.Canvas(), 0, 0, Width(), Height(), Canvas(), 0, 0, SRCCOPY);
-  }
   // Draws the picture onto `target` at (x, y), through the mask when there is one.
   void DrawOn(TBitmap& target, std::int32_t x, std::int32_t y);
   // Converts to 24 bits per pixel and points the row table at the current rows.
