@@ -7,7 +7,7 @@
 namespace {
 
 void Store(const TPixelWriter& pixels, std::int64_t x, std::int64_t y, TColor color) {
-  StoreColor(pixels.ScanLine(static_cast<std::int32_t>(y)) + 3 * x, color);
+  pixels.Store(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), color);
 }
 
 } // namespace
@@ -22,10 +22,7 @@ void SetColor(TBitmap& bitmap, std::int64_t x, std::int64_t y, TColor color) {
 }
 
 void Fill(TBitmap& bitmap, TColor color) {
-  const TPixelWriter pixels(bitmap);
-  for (std::int32_t y = 0; y < bitmap.Height(); ++y)
-    for (std::int32_t x = 0; x < bitmap.Width(); ++x)
-      Store(pixels, x, y, color);
+  TPixelWriter(bitmap).Fill(TRect{0, 0, bitmap.Width(), bitmap.Height()}, color);
 }
 
 void FillDistinct(TBitmap& bitmap, int seed) {

@@ -13,9 +13,9 @@ __extension__ typedef __int128 Int128;
 
 // Sets the size, keeping the format.
 void Resize(TBitmap& bitmap, std::int32_t width, std::int32_t height);
-// Writes one 24-bit pixel through a writer of its own.
+// Writes one pixel through a writer of its own.
 void SetColor(TBitmap& bitmap, std::int64_t x, std::int64_t y, TColor color);
-// Writes every 24-bit pixel.
+// Writes every pixel.
 void Fill(TBitmap& bitmap, TColor color);
 // Every pixel a different colour, so a misplaced copy shows.
 void FillDistinct(TBitmap& bitmap, int seed);

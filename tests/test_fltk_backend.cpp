@@ -119,13 +119,8 @@ TEST_F(FltkBackendTest, FixedSizeWindowHasEqualMinimumAndMaximumAndShowsTheSurfa
   surface.SetWidth(40);
   surface.SetHeight(20);
   const TPixelWriter pixels(surface);
-  for (std::int32_t y = 0; y < 20; ++y)
-    for (std::int32_t x = 0; x < 40; ++x) {
-      std::uint8_t* pixel = pixels.ScanLine(y) + x * 3;
-      pixel[0] = x < 20 ? 0 : 255; // blue
-      pixel[1] = 0;
-      pixel[2] = x < 20 ? 255 : 0; // red
-    }
+  pixels.Fill(TRect{0, 0, 20, 20}, RGBColor(255, 0, 0));
+  pixels.Fill(TRect{20, 0, 40, 20}, RGBColor(0, 0, 255));
   window->Show();
   window->Present(surface);
   const Window xid = MappedWindow();
