@@ -124,3 +124,20 @@ void DrawLine(TCanvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1
   canvas.MoveTo(x0, y0);
   canvas.LineTo(x1, y1);
 }
+
+void DrawLine(TPenBatch& batch, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+              std::int32_t width, TColor color) {
+  TCanvas& canvas = batch.Canvas();
+  canvas.Pen.Width = width;
+  canvas.Pen.Color = color;
+  canvas.MoveTo(x0, y0);
+  batch.LineTo(x1, y1);
+}
+
+TPenBatch& TBatchRun::On(TCanvas& canvas) {
+  if (batch_ && &batch_->Canvas() != &canvas)
+    batch_.reset();
+  if (!batch_)
+    batch_.emplace(canvas, memory_);
+  return *batch_;
+}

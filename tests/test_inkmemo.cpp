@@ -5,14 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "Graphics.h"
 #include "InkMemo.h"
-#include "PenBatch.h"
 #include "Pictures.h"
 
 // Frames of tendril-like random walks, as the scene draws them (thick black pens, mostly over
@@ -33,18 +31,9 @@ TEST(InkMemoTest, RandomFramesInBatchesMatchThePerPixelRule) {
   TBitmap patch;
   Resize(patch, 9, 7);
   Fill(patch, RGBColor(1, 2, 3));
-  TPenMemory memory;
-  std::optional<TPenBatch> batch;
-  // The batch for lines with `canvas`, opened anew when the lines change canvas.
-  const auto batchOn = [&](TCanvas& canvas) -> TPenBatch& {
-    if (batch && &batch->Canvas() != &canvas)
-      batch.reset();
-    if (!batch)
-      batch.emplace(canvas, memory);
-    return *batch;
-  };
+  TBatchRun batches;
   for (int frame = 0; frame < 24; ++frame) {
-    batch.reset();
+    batches.End();
     Fill(fast, clWhite);
     Fill(reference, clWhite);
     const std::int32_t width = widths[frame % 8];
@@ -63,26 +52,22 @@ TEST(InkMemoTest, RandomFramesInBatchesMatchThePerPixelRule) {
           colour = RGBColor(200, 0, 0);
         const bool inBox = event >= 3 && event < 6;
         if (event == 6) {
-          batch.reset();
+          batches.End();
           SetColor(fast, x, y, RGBColor(9, 9, 9));
           SetColor(reference, x, y, RGBColor(9, 9, 9));
         } else if (event == 7) {
-          batch.reset();
+          batches.End();
           BitBlt(fast.Canvas(), x, y, 9, 7, patch.Canvas(), 0, 0, SRCCOPY);
           BitBlt(reference.Canvas(), x, y, 9, 7, patch.Canvas(), 0, 0, SRCCOPY);
         }
-        TPenBatch& pen = batchOn(inBox ? box : fast.Canvas());
-        pen.Canvas().Pen.Width = width;
-        pen.Canvas().Pen.Color = colour;
-        pen.Canvas().MoveTo(x, y);
-        pen.LineTo(nx, ny);
+        DrawLine(batches.On(inBox ? box : fast.Canvas()), x, y, nx, ny, width, colour);
         ReferenceLine(reference, inBox ? boxClip : whole, inBox ? 7 : 0, inBox ? -3 : 0, x, y, nx,
                       ny, width, colour);
         x = nx;
         y = ny;
       }
     }
-    batch.reset();
+    batches.End();
     ASSERT_EQ(FirstDifference(fast, reference), "") << "frame " << frame << ", width " << width;
   }
 }
