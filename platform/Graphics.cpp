@@ -318,13 +318,10 @@ void TPixelWriter::Fill(const TRect& area, TColor color) const {
   const auto rows = static_cast<std::size_t>(inside.Bottom - inside.Top);
   std::uint8_t* const start = first + std::int64_t{inside.Left} * 3;
   const std::uint8_t red = RedOf(color), green = GreenOf(color), blue = BlueOf(color);
-  // A grey is one byte repeated (the frame's white fill): whole rows at once are one memset.
+  // A grey is one byte repeated (the frame's white fill): a plain byte fill per row.
   if (red == green && green == blue) {
-    if (runBytes == static_cast<std::size_t>(rowBytes))
-      std::memset(start, red, runBytes * rows);
-    else
-      for (std::size_t y = 0; y < rows; ++y)
-        std::memset(start + y * static_cast<std::size_t>(rowBytes), red, runBytes);
+    for (std::size_t y = 0; y < rows; ++y)
+      std::memset(start + y * static_cast<std::size_t>(rowBytes), red, runBytes);
     return;
   }
   for (std::size_t at = 0; at < runBytes; at += 3)

@@ -89,9 +89,12 @@ inline TPaint MakePaint(TColor color) {
 }
 
 // Fills pixels left .. right (inclusive) of one row. Pen runs are short, so a grey run is written
-// in overlapping 16-byte blocks inline rather than by a call per run.
-inline void FillSpan(std::uint8_t* row, std::int64_t left, std::int64_t right,
-                     const TPaint& paint) {
+// in overlapping 16-byte blocks inline rather than by a call per run. Kept out of line, and
+// DiscChord below always inline, as the compiler chose when both were private to one file: left to
+// choose for a shared header, it inlined this and called that, and a level-50 frame's tendrils ran
+// 3.8 % more instructions under callgrind.
+[[gnu::noinline]] inline void FillSpan(std::uint8_t* row, std::int64_t left, std::int64_t right,
+                                       const TPaint& paint) {
   std::uint8_t* p = row + 3 * left;
   auto bytes = static_cast<std::size_t>(3 * (right - left + 1));
   if (paint.Grey) {
@@ -189,8 +192,10 @@ constexpr std::int64_t CentreOffset(std::int64_t width) {
 
 // The columns that the pen's disc of width w around the doubled point (px, py) covers on the row
 // whose doubled centre is cy (o as below); false when the disc misses the row.
+// Always inline (see FillSpan).
 template <typename Int>
-bool DiscChord(Int w, Int o, Int px, Int py, Int cy, Int& left, Int& right) {
+[[gnu::always_inline]] inline bool DiscChord(Int w, Int o, Int px, Int py, Int cy, Int& left,
+                                             Int& right) {
   const Int ry = cy > py ? cy - py : py - cy;
   if (ry > w)
     return false;
