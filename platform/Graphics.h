@@ -40,6 +40,7 @@ class TInkMemo;
 class TPenBatch;
 class TPixelWriter;
 struct TRasterTarget;
+enum class TRasterOp : std::uint32_t;
 
 // Drawing state and operations over a 24-bit target. A bitmap's canvas draws on the whole
 // bitmap; a paint box's canvas draws on a clipped region of its form's surface.
@@ -99,24 +100,6 @@ private:
   std::function<void()> changed_;
   std::int32_t penX_ = 0, penY_ = 0;
 };
-
-// Raster operations of BitBlt; the logical ones act on every byte bit by bit.
-enum class TRasterOp : std::uint32_t {
-  SrcCopy = 0x00CC0020,       // dest = src
-  SrcAnd = 0x008800C6,        // dest = dest AND src
-  SrcPaint = 0x00EE0086,      // dest = dest OR src
-  DestAndNotSrc = 0x00220326, // dest = dest AND NOT src
-};
-constexpr TRasterOp SRCCOPY = TRasterOp::SrcCopy;
-constexpr TRasterOp SRCAND = TRasterOp::SrcAnd;
-constexpr TRasterOp SRCPAINT = TRasterOp::SrcPaint;
-
-// Transfers a width x height rectangle from `source` at (sourceX, sourceY) onto `dest` at
-// (destX, destY), clipped to both canvases; both targets must be 24-bit (ENotSupported otherwise).
-// Raises EBitmapBusy while a pen batch draws on the destination.
-void BitBlt(TCanvas& dest, std::int32_t destX, std::int32_t destY, std::int32_t width,
-            std::int32_t height, const TCanvas& source, std::int32_t sourceX, std::int32_t sourceY,
-            TRasterOp rop);
 
 // A picture in memory. Its pixels are written by its own operations (new storage), by canvas
 // lines and through a TPixelWriter; while a TPenBatch draws on it, the batch's lines are the only
@@ -221,3 +204,21 @@ void CopyBgrAsRgb(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels)
 // with no blending; `out` holds width * factor x height * factor pixels and must not overlap `in`.
 void EnlargeBgrAsRgb(const std::uint8_t* in, std::int32_t width, std::int32_t height,
                      std::int32_t factor, std::uint8_t* out);
+
+// Raster operations of BitBlt; the logical ones act on every byte bit by bit.
+enum class TRasterOp : std::uint32_t {
+  SrcCopy = 0x00CC0020,       // dest = src
+  SrcAnd = 0x008800C6,        // dest = dest AND src
+  SrcPaint = 0x00EE0086,      // dest = dest OR src
+  DestAndNotSrc = 0x00220326, // dest = dest AND NOT src
+};
+constexpr TRasterOp SRCCOPY = TRasterOp::SrcCopy;
+constexpr TRasterOp SRCAND = TRasterOp::SrcAnd;
+constexpr TRasterOp SRCPAINT = TRasterOp::SrcPaint;
+
+// Transfers a width x height rectangle from `source` at (sourceX, sourceY) onto `dest` at
+// (destX, destY), clipped to both canvases; both targets must be 24-bit (ENotSupported otherwise).
+// Raises EBitmapBusy while a pen batch draws on the destination.
+void BitBlt(TCanvas& dest, std::int32_t destX, std::int32_t destY, std::int32_t width,
+            std::int32_t height, const TCanvas& source, std::int32_t sourceX, std::int32_t sourceY,
+            TRasterOp rop);
