@@ -41,6 +41,13 @@ public:
   using EPlatformError::EPlatformError;
 };
 
+// Pixels that one writer holds are wanted by another: a write, new storage or a line while a pen
+// batch draws on the picture, or a batch opened on a picture or a pen memory another batch holds.
+class EBitmapBusy : public EPlatformError {
+public:
+  using EPlatformError::EPlatformError;
+};
+
 // A feature the layer does not provide; never caught, so gaps show at once.
 class ENotSupported : public EPlatformError {
 public:

@@ -233,14 +233,7 @@ void TForm::MouseDown(const TMouseDownMessage& press) {
 }
 
 void TForm::PaintControls() {
-  auto fill = [this](const TRect& r, TColor color) {
-    const TPixelWriter pixels(surface_);
-    for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
-      std::uint8_t* row = pixels.ScanLine(y);
-      for (std::int32_t x = r.Left; x < r.Right; ++x)
-        StoreColor(row + std::size_t{3} * static_cast<std::size_t>(x), color);
-    }
-  };
+  auto fill = [this](const TRect& r, TColor color) { TPixelWriter(surface_).Fill(r, color); };
   fill(TRect{0, 0, surface_.Width(), surface_.Height()}, color_);
   // Paint boxes have no paint handler: whatever lay on them is gone until the next blit.
   for (const auto& control : controls_)
@@ -267,7 +260,6 @@ void PaintIcon(const TIconPicture& icon, TBitmap& picture) {
   picture.SetHeight(height);
   const TPixelWriter pixels(picture);
   for (std::int32_t y = 0; y < height; ++y) {
-    std::uint8_t* row = pixels.ScanLine(y);
     const std::string& keys = icon.Rows[static_cast<std::size_t>(y)];
     for (std::int32_t x = 0; x < width && x < static_cast<std::int32_t>(keys.size()); ++x) {
       const char key = keys[static_cast<std::size_t>(x)];
@@ -275,7 +267,7 @@ void PaintIcon(const TIconPicture& icon, TBitmap& picture) {
       for (const auto& [paletteKey, value] : icon.Palette)
         if (paletteKey == key && key != icon.TransparentKey)
           color = value;
-      StoreColor(row + std::size_t{3} * static_cast<std::size_t>(x), color);
+      pixels.Store(x, y, color);
     }
   }
 }

@@ -4,6 +4,7 @@
 #include "FormMainLayout.h"
 #include "UnitBmp.h"
 #include "UnitCommon.h"
+#include "VelkPaintBox.h"
 #include "VelkUtility.h"
 
 TFormMain* FormMain = nullptr;
@@ -54,5 +55,5 @@ void TFormMain::PntMainMouseDown(TObject*, TMouseButton, TShiftState, std::int32
 }
 
 void SceneTick() {
-  SceneFrame([] { BackBuffer->CopyToPaintBox(*FormMain->PntMain); });
+  SceneFrame([] { CopyToPaintBox(*BackBuffer, *FormMain->PntMain); });
 }

@@ -32,11 +32,14 @@ TEST(BitBltTest, RasterOpsActOnEveryByte) {
     Resize(dest, 16, 1);
     {
       const TPixelWriter sourcePixels(source), destPixels(dest);
-      for (int pixel = 0; pixel < 16; ++pixel)
-        for (int channel = 0; channel < 3; ++channel) {
-          sourcePixels.ScanLine(0)[pixel * 3 + channel] = sourceByte(pixel, channel);
-          destPixels.ScanLine(0)[pixel * 3 + channel] = destByte(pixel, channel);
-        }
+      // Channels in a 24-bit row's order: blue, green, red.
+      const auto colour = [](auto byte, int pixel) {
+        return RGBColor(byte(pixel, 2), byte(pixel, 1), byte(pixel, 0));
+      };
+      for (int pixel = 0; pixel < 16; ++pixel) {
+        sourcePixels.Store(pixel, 0, colour(sourceByte, pixel));
+        destPixels.Store(pixel, 0, colour(destByte, pixel));
+      }
     }
     BitBlt(dest.Canvas(), 0, 0, 16, 1, source.Canvas(), 0, 0, c.rop);
     for (int pixel = 0; pixel < 16; ++pixel)

@@ -7,6 +7,7 @@
 
 #include "Errors.h"
 #include "Graphics.h"
+#include "PenBatch.h"
 #include "Pictures.h"
 
 TEST(CanvasTest, DrawingNeedsTrueColourButReadingDoesNot) {
@@ -23,33 +24,28 @@ TEST(CanvasTest, DrawingNeedsTrueColourButReadingDoesNot) {
   EXPECT_EQ(bitmap.Canvas().PenX(), 0);
 }
 
-// A line must not run while pixels may be written behind the pen's back: while a writer holds a
-// bitmap, every canvas on it refuses lines, and only those. Writers may nest.
-TEST(CanvasTest, RefusesLinesWhileAWriterHoldsItsTarget) {
-  TBitmap surface, other, patch;
+// While a pen batch draws on a bitmap its lines are the only ones there: every canvas on it refuses
+// to draw, and writes nothing and tells no one. Lines elsewhere and a lone point are no lines on
+// it; once the batch ends the canvases draw again.
+TEST(CanvasTest, RefusesLinesWhileAPenBatchDrawsOnItsTarget) {
+  TBitmap surface, other;
   Resize(surface, 20, 12);
   Resize(other, 20, 12);
-  Resize(patch, 2, 2);
-  Fill(patch, clBlack);
   int changes = 0;
   TCanvas box(surface, 5, 3, TRect{5, 3, 15, 10}, [&] { ++changes; });
   const std::array<TPoint, 2> points{{{0, 0}, {8, 5}}};
+  TPenMemory memory;
   {
-    const TPixelWriter outer(surface);
-    {
-      const TPixelWriter inner(surface);
-      EXPECT_THROW(box.Polyline(points), ERangeError);
-    }
-    EXPECT_THROW(DrawLine(box, 0, 0, 8, 5, 3), ERangeError);
-    EXPECT_THROW(DrawLine(surface.Canvas(), 0, 0, 8, 5, 20), ERangeError);
+    TPenBatch batch(surface.Canvas(), memory);
+    EXPECT_THROW(box.Polyline(points), EBitmapBusy);
+    EXPECT_THROW(DrawLine(box, 0, 0, 8, 5, 3), EBitmapBusy);
+    EXPECT_THROW(DrawLine(surface.Canvas(), 0, 0, 8, 5, 20), EBitmapBusy);
     EXPECT_EQ(changes, 0);
-    // Drawing elsewhere, a lone point and a blit are no lines on this surface.
+    EXPECT_EQ(FirstDifference(surface, other), "");
     DrawLine(other.Canvas(), 0, 0, 8, 5, 3);
     EXPECT_EQ(At(other, 0, 0), clBlack);
     surface.Canvas().Polyline(std::span(points).first(1));
     EXPECT_EQ(surface.Canvas().PenX(), 0);
-    BitBlt(surface.Canvas(), 18, 10, 2, 2, patch.Canvas(), 0, 0, SRCCOPY);
-    EXPECT_EQ(At(surface, 19, 11), clBlack);
   }
   box.Polyline(points);
   EXPECT_EQ(changes, 1);
