@@ -9,22 +9,13 @@
 #include <cstring>
 
 #include "InkMemo.h"
+#include "IntegerDivision.h"
 #include "PixelTypes.h"
 
 namespace pen_spans {
 
 __extension__ typedef __int128 Int128;
 __extension__ typedef unsigned __int128 UInt128;
-
-// Floor and ceiling of a / b for b > 0, exact for negative a.
-template <typename Int> Int FloorDiv(Int a, Int b) {
-  const Int q = a / b;
-  return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-template <typename Int> Int CeilDiv(Int a, Int b) {
-  const Int q = a / b;
-  return (a % b != 0 && a > 0) ? q + 1 : q;
-}
 
 // Largest r with r * r <= n; the floating estimate is only a starting point.
 inline UInt128 ISqrt(UInt128 n) {
@@ -91,8 +82,8 @@ inline TPaint MakePaint(TColor color) {
 // Fills pixels left .. right (inclusive) of one row. Pen runs are short, so a grey run is written
 // in overlapping 16-byte blocks inline rather than by a call per run. Kept out of line, and
 // DiscChord below always inline, as the compiler chose when both were private to one file: left to
-// choose for a shared header, it inlined this and called that, and a level-50 frame's tendrils ran
-// 3.8 % more instructions under callgrind.
+// choose for a shared header, it inlined this and called that, and a frame's tendrils cost more
+// instructions.
 [[gnu::noinline]] inline void FillSpan(std::uint8_t* row, std::int64_t left, std::int64_t right,
                                        const TPaint& paint) {
   std::uint8_t* p = row + 3 * left;

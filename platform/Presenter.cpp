@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Errors.h"
+#include "IntegerDivision.h"
 #include "Translate.h"
 
 namespace {
@@ -12,10 +13,6 @@ namespace {
 // A scene's size enlarged by `scale`: the one place a client size is multiplied by a factor.
 TSize Enlarged(TSize scene, std::int32_t scale) {
   return TSize{CheckedMul(scene.Width, scale), CheckedMul(scene.Height, scale)};
-}
-
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-  return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
 } // namespace
@@ -47,9 +44,9 @@ void TPresenter::Place() {
   placement_.Scale = scale;
   placement_.Width = size.Width;
   placement_.Height = size.Height;
-  placement_.Left = static_cast<std::int32_t>(FloorDiv(std::int64_t{window_.Width} - size.Width, 2));
+  placement_.Left = static_cast<std::int32_t>(FloorDiv<std::int64_t>(std::int64_t{window_.Width} - size.Width, 2));
   placement_.Top =
-      static_cast<std::int32_t>(FloorDiv(std::int64_t{window_.Height} - size.Height, 2));
+      static_cast<std::int32_t>(FloorDiv<std::int64_t>(std::int64_t{window_.Height} - size.Height, 2));
 }
 
 void TPresenter::Present(const TBitmap& surface) {
@@ -111,7 +108,7 @@ TPresentedBorder TPresenter::Border() const {
 
 TScenePoint TPresenter::SceneAt(std::int32_t x, std::int32_t y) const {
   const auto axis = [this](std::int32_t at, std::int32_t origin, std::int32_t side) {
-    const std::int64_t cell = FloorDiv(std::int64_t{at} - origin, placement_.Scale);
+    const std::int64_t cell = FloorDiv<std::int64_t>(std::int64_t{at} - origin, placement_.Scale);
     return static_cast<std::int32_t>(
         std::clamp<std::int64_t>(cell, 0, std::max(side - 1, 0)));
   };

@@ -1,8 +1,7 @@
 // Runs of the wide pen's short lines, worked out once per width and shape and replayed: the line
 // rasteriser's cache, kept apart from it so each stays readable. Replaying is written in this
 // header so that the rasteriser's line loop has it inline, as when both lived in one file (out of
-// line, a level-50 frame's tendrils ran 3 % more instructions under callgrind); working a new shape
-// out is in ShapeCache.cpp.
+// line, a frame's tendrils cost more instructions); working a new shape out is in ShapeCache.cpp.
 #pragma once
 
 #include <algorithm>
