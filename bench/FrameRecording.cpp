@@ -9,7 +9,6 @@
 #include "PenBatch.h"
 #include "UnitBmp.h"
 #include "UnitCommon.h"
-#include "UnitForm.h"
 
 namespace {
 

@@ -17,3 +17,7 @@ extern std::unique_ptr<TVelkTimer> Timer;
 void CommonStart(TVelkForm& window);
 // Takes down whatever CommonStart made, in order; safe after a start-up that failed midway.
 void CommonStop();
+
+// The frame task CommonStart registers: one frame of the scene, shown on the paint box PntMain of
+// the window CommonStart was given.
+void SceneTick();

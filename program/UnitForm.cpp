@@ -4,7 +4,6 @@
 #include "FormMainLayout.h"
 #include "UnitBmp.h"
 #include "UnitCommon.h"
-#include "VelkPaintBox.h"
 #include "VelkUtility.h"
 
 TFormMain* FormMain = nullptr;
@@ -52,8 +51,4 @@ void TFormMain::PntMainMouseDown(TObject*, TMouseButton, TShiftState, std::int32
     ShowNotice("せかいはふぃわくのかみにおおわれた");
     Application->Terminate();
   }
-}
-
-void SceneTick() {
-  SceneFrame([] { CopyToPaintBox(*BackBuffer, *FormMain->PntMain); });
 }
