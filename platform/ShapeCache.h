@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "InkMemo.h"
-#include "LineRaster.h"
 #include "PenSpans.h"
+#include "RasterTarget.h"
 
 // The pen's pixel set only depends on where the ends are relative to each other: moving both ends
 // by whole pixels moves the set with them. So the runs of every short segment are worked out once,
