@@ -73,9 +73,6 @@ public:
   void Polyline(std::span<const TPoint> points);
   // Colour value of the pixel at (x, y), or clInvalid outside the canvas.
   TColor Pixel(std::int32_t x, std::int32_t y) const;
-  // Current pen position.
-  std::int32_t PenX() const { return penX_; }
-  std::int32_t PenY() const { return penY_; }
 
   // The pixels this canvas draws on, its origin within them, and its clip in target coordinates.
   TBitmap& Target() const { return *target_; }

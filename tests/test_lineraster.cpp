@@ -30,7 +30,6 @@ TEST(LineTest, ThinLineLeavesOutItsLastPoint) {
       TBitmap bitmap;
       Resize(bitmap, 8, 8);
       DrawLine(bitmap.Canvas(), c.x0, c.y0, c.x1, c.y1, width);
-      EXPECT_EQ(bitmap.Canvas().PenX(), c.x1);
       for (std::int32_t y = 0; y < 8; ++y)
         for (std::int32_t x = 0; x < 8; ++x) {
           const bool inked =
@@ -350,8 +349,6 @@ TEST(PolylineTest, DrawsWhatItsLinesDrawOneByOne) {
     ASSERT_EQ(FirstDifference(joined, separate), "")
         << "call " << call << ": " << walk.size() << " points from " << walk[0].X << ","
         << walk[0].Y << ", width " << width << (inBox ? " in the box" : "");
-    ASSERT_EQ(polyline.PenX(), walk.back().X);
-    ASSERT_EQ(polyline.PenY(), walk.back().Y);
     ASSERT_LE(joinedChanges - changesBefore, 1) << "one call, one notice";
   }
   EXPECT_GT(joinedChanges, 0);

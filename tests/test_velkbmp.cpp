@@ -110,21 +110,30 @@ void MakeKeyed(TVelkBitmap& bitmap) {
   bitmap.SetTransparentFromPixel(0, 0);
 }
 
+// The keyed bitmap drawn through its mask onto a target of another colour: the target shows
+// through exactly where the key colour was, and every other pixel is the bitmap's own.
+void ExpectMaskedAt(TVelkBitmap& bitmap, const bool (&keyed)[2][3]) {
+  const TPixel grey{90, 90, 90};
+  TVelkBitmap target;
+  target.Allocate(3, 2, grey);
+  bitmap.DrawOn(target, 0, 0);
+  for (std::int32_t y = 0; y < 2; ++y)
+    for (std::int32_t x = 0; x < 3; ++x) {
+      const TPixel own = bitmap.FRows[y][x];
+      EXPECT_TRUE(SamePixel(target.FRows[y][x], keyed[y][x] ? grey : own)) << x << "," << y;
+    }
+}
+
 TEST(VelkBitmapTest, KeyingBlackensTheKeyAndMasksExactlyThere) {
   TVelkBitmap bitmap;
   MakeKeyed(bitmap);
-  const TVelkBitmap* mask = bitmap.TransparencyMask();
-  ASSERT_NE(mask, nullptr);
-  ASSERT_EQ(mask->Width(), 3);
-  ASSERT_EQ(mask->Height(), 2);
-  const bool keyed[2][3] = {{true, false, false}, {false, false, true}};
   const TPixel kept[2][3] = {{PixelBlack, PixelBlack, PixelRed},
                              {TPixel{255, 0, 0}, PixelWhite, PixelBlack}};
   for (std::int32_t y = 0; y < 2; ++y)
-    for (std::int32_t x = 0; x < 3; ++x) {
-      EXPECT_TRUE(SamePixel(mask->FRows[y][x], keyed[y][x] ? PixelWhite : PixelBlack));
-      EXPECT_TRUE(SamePixel(bitmap.FRows[y][x], kept[y][x]));
-    }
+    for (std::int32_t x = 0; x < 3; ++x)
+      EXPECT_TRUE(SamePixel(bitmap.FRows[y][x], kept[y][x])) << x << "," << y;
+  const bool keyed[2][3] = {{true, false, false}, {false, false, true}};
+  ExpectMaskedAt(bitmap, keyed);
 }
 
 TEST(VelkBitmapTest, KeyingTwiceMasksThePixelsAsTheyAreThen) {
@@ -132,11 +141,8 @@ TEST(VelkBitmapTest, KeyingTwiceMasksThePixelsAsTheyAreThen) {
   MakeKeyed(bitmap);
   // The key pixels are black now: keying to black masks them and the black pixel (1,0).
   bitmap.SetTransparentColor(clBlack);
-  const TVelkBitmap* mask = bitmap.TransparencyMask();
-  EXPECT_TRUE(SamePixel(mask->FRows[0][0], PixelWhite));
-  EXPECT_TRUE(SamePixel(mask->FRows[0][1], PixelWhite));
-  EXPECT_TRUE(SamePixel(mask->FRows[0][2], PixelBlack));
-  EXPECT_TRUE(SamePixel(mask->FRows[1][2], PixelWhite));
+  const bool keyed[2][3] = {{true, true, false}, {false, false, true}};
+  ExpectMaskedAt(bitmap, keyed);
 }
 
 TEST(VelkBitmapTest, DrawOnCopiesOrShowsThroughTheMask) {

@@ -147,9 +147,6 @@ public:
   // Converts to 24 bits per pixel and points the row table at the current rows.
   void RebuildRows();
 
-  // The transparency mask, or null before keying.
-  const TVelkBitmap* TransparencyMask() const { return FMask.get(); }
-
   TPixelTable FRows;
 
 private:
