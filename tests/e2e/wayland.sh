@@ -110,9 +110,7 @@ point_at() {
     mousemove --sync $((OUTPUT_X + $1)) $((OUTPUT_Y + $2))
 }
 
-# What weston shows is not what the program drew into its window on XWayland, so what the player
-# sees is read from a picture of the whole Xvfb, not through the probe's pixels.
-
+# The player sees weston's own picture of the window, so it is read from the Xvfb, not the probe.
 # Prints the count of black, white and other pixels that picture $1 shows in the rectangle
 # X Y W H of the client area, given in unscaled scene pixels.
 region_pixels() {

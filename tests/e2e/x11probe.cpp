@@ -1,6 +1,7 @@
 // A tiny X11 client for the end-to-end tests: what xdotool and xprop cannot do without a window
-// manager (send the close request) or only do awkwardly (list top-level windows with their
-// titles and map state, count pixel colours inside a window).
+// manager (send the close request) or only do awkwardly (list the programs' windows with their
+// titles, map state and place, with or without a window manager; count pixel colours inside a
+// window).
 //
 //   x11probe list                      one line per top-level window, or per window that a
 //                                      window manager framed in one; X and Y are on the screen:
