@@ -23,72 +23,6 @@ source "$(dirname "$0")/lib.sh"
 require skip Xvfb
 require fail xdotool xprop import convert compare
 
-# Waits up to $1 seconds for the viewable window captioned with our title whose size is $2
-# ("WxH"); sets WINDOW, LEFT and TOP.
-wait_window() {
-  local line size
-  for _ in $(seq $(($1 * 10))); do
-    line=$("$PROBE" list | awk -F'\t' -v title="$TITLE" -v size="$2" \
-      '$2 == "viewable" && $4 == title && index($3, size "+") == 1 { print $1, $3; exit }')
-    if [[ -n $line ]]; then
-      read -r WINDOW size <<<"$line"
-      IFS='+' read -r _ LEFT TOP <<<"$size"
-      return
-    fi
-    program_running || fail "the program ended before its $2 window appeared"
-    sleep 0.1
-  done
-  "$PROBE" list
-  fail "no $2 window captioned $TITLE within $1 s"
-}
-
-# The most black pixels in a rectangle of window $1 over a few redraws.
-most_black() {
-  local most=0 black
-  for _ in 1 2 3; do
-    read -r black _ < <("$PROBE" pixels "$@" | sed 's/[a-z]*=//g')
-    ((black > most)) && most=$black
-    sleep 0.15
-  done
-  echo "$most"
-}
-
-# Counts of black, white and other pixels in a rectangle of window $1.
-pixels() { "$PROBE" pixels "$@" | sed 's/[a-z]*=//g'; }
-
-screenshot() { import -window "$1" "$OUTPUT/$2.png" || fail "cannot screenshot window $1"; }
-
-# Closes the program's window $1 and waits for a clean end.
-close_program() {
-  "$PROBE" close "$1" || fail "cannot send the close request"
-  wait_exit 10
-  ((EXIT_CODE == 0)) || fail "exit code $EXIT_CODE after the close request"
-}
-
-# Waits up to 15 s for a window captioned with our title other than window $1 (0: any), as $2
-# names it; sets BOX and BOX_SIZE ("WxH").
-await_box() {
-  local line geometry
-  for _ in $(seq 150); do
-    line=$("$PROBE" list | awk -F'\t' -v title="$TITLE" -v main="$1" \
-      '$2 == "viewable" && $4 == title && $1 != main { print $1, $3; exit }')
-    if [[ -n $line ]]; then
-      read -r BOX geometry <<<"$line"
-      BOX_SIZE=${geometry%%+*}
-      return
-    fi
-    program_running || fail "the program ended before $2"
-    sleep 0.1
-  done
-  fail "no $2 within 15 s"
-}
-
-# True while a window captioned with our title other than window $1 is on screen.
-box_shown() {
-  "$PROBE" list | awk -F'\t' -v title="$TITLE" -v main="$1" \
-    '$2 == "viewable" && $4 == title && $1 != main { found = 1 } END { exit !found }'
-}
-
 # Fails unless box size $2 is $3 times box size $1, give or take $5 pixels each way, as $4 names
 # the box.
 scaled_box() {
@@ -121,14 +55,14 @@ start_xvfb
 
 # The scene at scale 1, to hold the enlarged one against.
 start_program "$(dirname "$PROGRAM")" PORUMINA_SCALE=1
-wait_window 15 "${SCENE_W}x${SCENE_H}"
+wait_window 15 "the ${SCENE_W}x${SCENE_H} window" sized "${SCENE_W}x${SCENE_H}"
 sleep 0.5
 screenshot "$WINDOW" scale1
 close_program "$WINDOW"
 
 # Scale 2: the window's size, place and size hints.
 start_program "$(dirname "$PROGRAM")" PORUMINA_SCALE=$SCALE
-wait_window 15 "${CLIENT_W}x${CLIENT_H}"
+wait_window 15 "the ${CLIENT_W}x${CLIENT_H} window" sized "${CLIENT_W}x${CLIENT_H}"
 ((LEFT == (SCREEN_W - CLIENT_W) / 2 && TOP == (SCREEN_H - CLIENT_H) / 2)) ||
   fail "the ${CLIENT_W}x${CLIENT_H} window is at +$LEFT+$TOP, not centred"
 props=$(xprop -id "$WINDOW" WM_NORMAL_HINTS)
@@ -164,9 +98,9 @@ close_program "$WINDOW"
 # Given a larger window than it asked for, the scene stays whole at scale 2, centred on white,
 # and presses on the white count.
 start_program "$(dirname "$PROGRAM")" PORUMINA_SCALE=$SCALE
-wait_window 15 "${CLIENT_W}x${CLIENT_H}"
+wait_window 15 "the ${CLIENT_W}x${CLIENT_H} window" sized "${CLIENT_W}x${CLIENT_H}"
 xdotool windowsize "$WINDOW" $LARGER_W $LARGER_H || fail "cannot resize the window"
-wait_window 5 "${LARGER_W}x${LARGER_H}"
+wait_window 5 "the window resized to ${LARGER_W}x${LARGER_H}" sized "${LARGER_W}x${LARGER_H}"
 sleep 0.5
 screenshot "$WINDOW" larger
 readonly SCENE_LEFT=$(((LARGER_W - CLIENT_W) / 2)) SCENE_TOP=$(((LARGER_H - CLIENT_H) / 2))
@@ -191,7 +125,7 @@ close_program "$WINDOW"
 # A bad PORUMINA_SCALE and a bad PORUMINA_LOW_POWER: each reported once, in the one format of
 # every complaint about a setting, and the program runs at scale 1.
 start_program "$(dirname "$PROGRAM")" LC_ALL=C PORUMINA_SCALE=5 PORUMINA_LOW_POWER=on
-wait_window 15 "${SCENE_W}x${SCENE_H}"
+wait_window 15 "the ${SCENE_W}x${SCENE_H} window" sized "${SCENE_W}x${SCENE_H}"
 expected='porumina: PORUMINA_SCALE="5" is not a valid value (a whole number from 1 to 4); using scale 1
 porumina: PORUMINA_LOW_POWER="on" is not a valid value (1: the low-power loop; 0 or empty: the default loop); using the default loop'
 echo "PORUMINA_SCALE=5 PORUMINA_LOW_POWER=on:"
@@ -205,12 +139,10 @@ mkdir "$WORK/empty"
 declare -A box_size
 for scale in 1 $SCALE; do
   start_program "$WORK/empty" PORUMINA_SCALE="$scale"
-  await_box 0 "an error box at scale $scale"
-  box_size[$scale]=$BOX_SIZE
-  screenshot "$BOX" "error-box-scale$scale"
-  "$PROBE" close "$BOX" || fail "cannot close the error box"
-  wait_exit 10
-  ((EXIT_CODE == 1)) || fail "exit code $EXIT_CODE after the error box, expected 1"
+  wait_window 15 "an error box at scale $scale" any
+  box_size[$scale]=$SIZE
+  screenshot "$WINDOW" "error-box-scale$scale"
+  close_program "$WINDOW" 1
 done
 scaled_box "${box_size[1]}" "${box_size[$SCALE]}" $SCALE "error box" 0
 
@@ -222,26 +154,24 @@ convert -size 100x200 xc:'#ff0000' -fill '#00ff00' -draw 'point 0,0' -type truec
   BMP3:"$WORK/hair/dat/fiwa.bmp" || fail "cannot make the all-hair sprite"
 for shown in 1 $SCALE; do
   start_program "$WORK/hair" PORUMINA_SCALE=1
-  wait_window 15 "${SCENE_W}x${SCENE_H}"
+  wait_window 15 "the ${SCENE_W}x${SCENE_H} window" sized "${SCENE_W}x${SCENE_H}"
   main=$WINDOW
   if ((shown != 1)); then
-    xdotool windowsize "$main" $((SCENE_W * shown)) $((SCENE_H * shown)) ||
-      fail "cannot resize the window"
-    wait_window 5 "$((SCENE_W * shown))x$((SCENE_H * shown))"
+    size=$((SCENE_W * shown))x$((SCENE_H * shown))
+    xdotool windowsize "$main" "${size%x*}" "${size#*x}" || fail "cannot resize the window"
+    wait_window 5 "the window resized to $size" sized "$size"
   fi
   xdotool mousemove --sync $((LEFT + 5)) $((TOP + 5))
   deadline=$((SECONDS + 40))
-  until box_shown "$main"; do
+  until window_shown other_than "$main"; do
     ((SECONDS < deadline)) || fail "40 s of clicking never covered the scene at scale $shown"
     program_running || fail "the program ended before its end box at scale $shown"
     xdotool click --repeat 20 --delay 10 1
   done
-  await_box "$main" "an end box at scale $shown"
-  box_size[end$shown]=$BOX_SIZE
-  screenshot "$BOX" "end-box-shown$shown"
-  "$PROBE" close "$BOX" || fail "cannot close the end box"
-  wait_exit 10
-  ((EXIT_CODE == 0)) || fail "exit code $EXIT_CODE after the end box, expected 0"
+  wait_window 15 "an end box at scale $shown" other_than "$main"
+  box_size[end$shown]=$SIZE
+  screenshot "$WINDOW" "end-box-shown$shown"
+  close_program "$WINDOW"
 done
 # The Japanese face's line is not quite twice as tall at twice the size; a box at the asked
 # scale would be half the size.
