@@ -19,8 +19,7 @@ std::unique_ptr<TApplication> application;
 } // namespace
 
 void OpenBenchScene() {
-  InstallHeadlessBackend();
-  application = std::make_unique<TApplication>();
+  application = std::make_unique<TApplication>(InstallHeadlessBackend());
   Application = application.get();
   Application->CreateForm(FormMain);
   FormMain->Show();

@@ -6,9 +6,9 @@
 #include <map>
 
 #include "BenchScene.h"
+#include "PenBatch.h"
 #include "UnitBmp.h"
 #include "UnitCommon.h"
-#include "UnitForm.h"
 
 namespace {
 
@@ -54,12 +54,12 @@ const std::vector<TFrameSegments>& RecordedFrames(std::int32_t level) {
   return entry->second;
 }
 
-void DrawOurs(TBitmap& picture, const TFrameSegments& segments) {
-  TCanvas& canvas = picture.Canvas();
+void DrawOurs(TPenBatch& batch, const TFrameSegments& segments) {
+  TCanvas& canvas = batch.Canvas();
   for (const TSegment& s : segments) {
     canvas.Pen.Width = s.Width;
     canvas.MoveTo(s.X0, s.Y0);
-    canvas.LineTo(s.X1, s.Y1);
+    batch.LineTo(s.X1, s.Y1);
   }
 }
 
@@ -75,7 +75,11 @@ bool RecordingMatchesTheScene() {
   replay.Allocate(kSceneWidth, kSceneHeight, PixelWhite);
   Sprite->DrawOn(replay, kSpriteLeft, kSpriteTop);
   replay.Canvas().Pen.Color = clBlack;
-  DrawOurs(replay, segments);
+  TPenMemory memory;
+  {
+    TPenBatch batch(replay.Canvas(), memory);
+    DrawOurs(batch, segments);
+  }
   for (std::int32_t y = 0; y < kSceneHeight; ++y)
     if (std::memcmp(replay.ScanLine(y), BackBuffer->ScanLine(y),
                     static_cast<std::size_t>(replay.BytesPerLine())) != 0)

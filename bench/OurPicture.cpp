@@ -1,7 +1,6 @@
 // The polylines of a recorded frame are kept per frame, so that a timed draw only draws.
 #include "OurPicture.h"
 
-#include <cstring>
 #include <span>
 
 #include "FrameRecording.h"
@@ -14,9 +13,7 @@ TOurPicture::TOurPicture(TOurCalls calls) : calls_(calls) {
 }
 
 void TOurPicture::Whiten() {
-  const TPixelWriter pixels(bitmap_);
-  std::memset(pixels.ScanLine(0), 0xFF,
-              static_cast<std::size_t>(bitmap_.BytesPerLine()) * kSceneHeight);
+  TPixelWriter(bitmap_).Fill(TRect{0, 0, kSceneWidth, kSceneHeight}, clWhite);
 }
 
 void TOurPicture::Prepare(const std::vector<TFrameSegments>& frames) {
@@ -25,15 +22,19 @@ void TOurPicture::Prepare(const std::vector<TFrameSegments>& frames) {
 }
 
 void TOurPicture::Draw(const TFrameSegments& segments) {
+  TPenBatch batch = Batch();
+  Draw(segments, batch);
+}
+
+void TOurPicture::Draw(const TFrameSegments& segments, TPenBatch& batch) {
   if (calls_ == TOurCalls::PerSegment) {
-    DrawOurs(bitmap_, segments);
+    DrawOurs(batch, segments);
     return;
   }
-  TCanvas& canvas = bitmap_.Canvas();
   const TFramePolylines& frame = PolylinesOf(segments);
   for (const TPolyline& line : frame.Lines) {
-    canvas.Pen.Width = line.Width;
-    canvas.Polyline(std::span(frame.Points).subspan(line.First, line.Count));
+    batch.Canvas().Pen.Width = line.Width;
+    batch.Polyline(std::span(frame.Points).subspan(line.First, line.Count));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "UnitBmp.h"
 #include "UnitCommon.h"
 #include "UnitForm.h"
+#include "VelkPaintBox.h"
 
 namespace {
 
@@ -90,8 +91,8 @@ void BM_CopyToWindow(benchmark::State& state) {
   const HWND window = FormMain->Handle();
   backend.ResizeWindow(window, FormMain->ClientWidth() * scale, FormMain->ClientHeight() * scale);
   for (auto _ : state)
-    BackBuffer->CopyToPaintBox(*FormMain->PntMain);
-  if (backend.Window(window)->Placement.Scale != scale)
+    CopyToPaintBox(*BackBuffer, *FormMain->PntMain);
+  if (backend.Window(window)->Presenter->ShownScale() != scale)
     state.SkipWithError("the window did not enlarge the frame");
   backend.ResizeWindow(window, FormMain->ClientWidth(), FormMain->ClientHeight());
 }

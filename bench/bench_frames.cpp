@@ -17,6 +17,7 @@
 #include "UnitBmp.h"
 #include "UnitCommon.h"
 #include "UnitForm.h"
+#include "VelkPaintBox.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ template <typename TPeer> void SceneTickPeer(benchmark::State& state, TPeer& pee
     Sprite->DrawOn(*BackBuffer, kSpriteLeft, kSpriteTop);
     peer.Whiten();
     peer.Draw(frames[frame]);
-    BackBuffer->CopyToPaintBox(*FormMain->PntMain);
+    CopyToPaintBox(*BackBuffer, *FormMain->PntMain);
     frame = (frame + 1) % frames.size();
   }
   state.SetItemsProcessed(state.iterations());

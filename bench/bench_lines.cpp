@@ -54,8 +54,9 @@ BENCHMARK(BM_TendrilLinesOursPerSegment)
     ->Name("BM_TendrilLines/ours_per_segment")
     ->Unit(benchmark::kMillisecond);
 
-// The floor of our calls: each recorded frame drawn again onto its own ink (one polyline per
-// tendril), so the pen knows every pixel and skips every line; only the second drawing is timed.
+// The floor of our calls: each recorded frame drawn again onto its own ink in the same pen batch
+// (one polyline per tendril), so the pen knows every pixel and skips every line; only the second
+// drawing is timed.
 void BM_TendrilLinesOnOwnInk(benchmark::State& state) {
   UseBundledSprite();
   const std::vector<TFrameSegments>& frames = RecordedFrames(kMaxLevel);
@@ -65,9 +66,10 @@ void BM_TendrilLinesOnOwnInk(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     ours.Whiten();
-    ours.Draw(frames[frame]);
+    TPenBatch batch = ours.Batch();
+    ours.Draw(frames[frame], batch);
     state.ResumeTiming();
-    ours.Draw(frames[frame]);
+    ours.Draw(frames[frame], batch);
     benchmark::ClobberMemory();
     frame = (frame + 1) % frames.size();
   }

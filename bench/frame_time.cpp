@@ -12,7 +12,7 @@
 
 #include "BenchScene.h"
 #include "DarkLevel.h"
-#include "UnitForm.h"
+#include "UnitCommon.h"
 
 int main(int argc, char** argv) {
   const std::int32_t level = argc > 1 ? std::stoi(argv[1]) : kMaxLevel;

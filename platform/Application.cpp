@@ -1,15 +1,19 @@
 #include "Application.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "Errors.h"
 #include "Translate.h"
 
 TApplication* Application = nullptr;
 
-TApplication::TApplication() = default;
+TApplication::TApplication(TBackend& backend, TDesktopSettings settings)
+    : TComponent(backend, std::move(settings)) {}
 
 TApplication::~TApplication() {
   DestroyForms();
@@ -44,12 +48,12 @@ void TApplication::Run() {
     if (terminated_)
       break;
     if (!EventQueue().HasPending())
-      CurrentBackend().WaitEvents();
+      Backend().WaitEvents();
   }
 }
 
 void TApplication::ProcessMessages() {
-  CurrentBackend().PumpEvents();
+  Backend().PumpEvents();
   TEventQueue& queue = EventQueue();
   TMessage message;
   while (queue.Take(message)) {
@@ -82,8 +86,24 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
     throw ENotSupported(TrFormat("cannot show a message box of style %1$s (only MB_OK and "
                                  "MB_ICONSTOP)",
                                  flags));
-  const TBoxIcon icon = (flags & MB_ICONSTOP) != 0 ? TBoxIcon::Stop : TBoxIcon::None;
-  CurrentBackend().ShowMessageBox(text, caption, icon);
+  TMessageBoxOptions box;
+  box.Text = text;
+  box.Caption = caption;
+  box.Icon = (flags & MB_ICONSTOP) != 0 ? TBoxIcon::Stop : TBoxIcon::None;
+  // The box belongs to the window made last of those on screen.
+  std::int32_t scale = 0;
+  const std::vector<TForm*> forms = EventQueue().Forms();
+  for (auto form = forms.rbegin(); form != forms.rend() && box.Owner == nullptr; ++form) {
+    box.Owner = (*form)->WindowOnScreen();
+    scale = (*form)->Presenter().ShownScale();
+  }
+  // A box with no window on screen to belong to takes the desktop's scale. One that belongs to
+  // a window a kiosk shell enlarged past what any desktop asks for stays at the largest factor
+  // asked for, so that its text still wraps within the screen.
+  if (box.Owner == nullptr)
+    scale = WindowScale(0, 0);
+  box.Scale = std::min(scale, kMaxDisplayScale);
+  Backend().ShowMessageBox(box);
   // While a modal box is open the program's windows take no input. Presses that were already
   // queued for them belong to that time too: without this, the clicks queued behind the one that
   // ended the game would each show the end message again.
@@ -103,7 +123,10 @@ int RunProgram(const std::function<std::unique_ptr<TBackend>()>& makeBackend,
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }
-  auto application = std::make_unique<TApplication>();
+  TBackend& backend = CurrentBackend();
+  TDesktopSettings settings = ReadDesktopSettings(EnvironmentSettings(backend.FontDpiSetting()));
+  PrintComplaints(settings);
+  auto application = std::make_unique<TApplication>(backend, std::move(settings));
   Application = application.get();
   int exitCode = 0;
   try {
@@ -112,7 +135,7 @@ int RunProgram(const std::function<std::unique_ptr<TBackend>()>& makeBackend,
   } catch (const std::exception& error) {
     // Nothing in the program caught it: report it the way an unhandled error is reported.
     application->DestroyForms();
-    CurrentBackend().ShowMessageBox(error.what(), application->Title(), TBoxIcon::Stop);
+    application->HandleException(error);
     exitCode = 1;
   }
   application.reset();

@@ -18,7 +18,8 @@ constexpr int IDOK = 1;
 
 class TApplication : public TComponent {
 public:
-  TApplication();
+  // An application whose forms' windows `backend` makes, under the desktop's `settings`.
+  explicit TApplication(TBackend& backend, TDesktopSettings settings = {});
   ~TApplication() override;
 
   // Prepares the application; nothing else needs doing on this platform.
@@ -46,7 +47,9 @@ public:
   bool Terminated() const { return terminated_; }
   // Shows a modal box with an OK button, and the stop icon when `flags` has MB_ICONSTOP, and
   // returns IDOK when it is closed; input queued meanwhile is dropped. Any other style (more
-  // buttons, another icon, default-button or modality flags) raises ENotSupported unshown.
+  // buttons, another icon, default-button or modality flags) raises ENotSupported unshown. The
+  // box belongs to the window made last of those on screen and takes the scale it shows (at most
+  // kMaxDisplayScale); with none on screen, the scale the desktop asks for.
   int MessageBox(const std::string& text, const std::string& caption, std::uint32_t flags);
   // Reports an error that escaped a message handler: its text under the title, stop icon.
   void HandleException(const std::exception& error);
@@ -67,8 +70,9 @@ private:
 // The one application object while a program runs (null otherwise).
 extern TApplication* Application;
 
-// Runs a program: makes the backend and the application, runs `body`, and destroys the forms.
-// A backend that cannot start prints its reason to stderr; an error escaping `body` is shown in
-// the unhandled-error box. Returns the exit code: 0 normally, 1 after either failure.
+// Runs a program: makes the backend, reads the desktop's settings (printing their complaints to
+// stderr), makes the application, runs `body`, and destroys the forms. A backend that cannot
+// start prints its reason to stderr; an error escaping `body` is shown in the unhandled-error
+// box. Returns the exit code: 0 normally, 1 after either failure.
 int RunProgram(const std::function<std::unique_ptr<TBackend>()>& makeBackend,
                const std::function<void()>& body);

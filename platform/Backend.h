@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Graphics.h"
 #include "Messages.h"
+#include "Presenter.h"
 
 // Icon shown on a message box.
 enum class TBoxIcon { None, Stop };
@@ -17,33 +19,45 @@ struct TFrameExtents {
   std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
-// What a native window is made from.
+// What a native window is made from; its size is its presenter's.
 struct TNativeWindowOptions {
   HWND Handle = 0;
   std::string Caption;
-  std::int32_t ClientWidth = 0;
-  std::int32_t ClientHeight = 0;
   bool Resizable = false;
   bool Maximizable = false;
   bool Minimizable = true;
 };
 
-// A top-level window of the window system. Sizes, surfaces and presses are in the program's own
-// pixels; on screen the window is the backend's WindowScale times larger and shows them enlarged.
+// A top-level window of the window system. It shows what its presenter gives and maps presses
+// through it: sizes, surfaces and presses stay in the program's own pixels, and on screen the
+// window is as large as the presenter asks (or as the window system decides) and shows them
+// enlarged.
 class TNativeWindow {
 public:
   virtual ~TNativeWindow() = default;
-  // Sets the client area size in the program's pixels.
-  virtual void SetClientSize(std::int32_t width, std::int32_t height) = 0;
+  // Asks the window system for the presenter's asked size, after the scene or its factor changed.
+  virtual void AskSize() = 0;
   // Sets the outer frame's top-left corner in screen pixels (not scaled: screen positions are).
   virtual void SetPosition(std::int32_t left, std::int32_t top) = 0;
   // Sets the window icon from a 24-bit picture; pixels of colour `transparent` are see-through.
   virtual void SetIcon(const TBitmap& picture, TColor transparent) = 0;
   // Maps the window on screen.
   virtual void Show() = 0;
-  // Shows `surface` (24-bit, client-sized) as the client area's content, enlarged whole and
-  // centred in whatever size the window has; presses are posted as the surface point they cover.
-  virtual void Present(const TBitmap& surface) = 0;
+  // Shows the presenter's picture anew, at once or when the window system next draws.
+  virtual void Redraw() = 0;
+  // True while the window is on screen (mapped and not minimised), so a box may belong to it.
+  virtual bool OnScreen() = 0;
+};
+
+// A modal message box with an OK button.
+struct TMessageBoxOptions {
+  std::string Text;
+  std::string Caption;
+  TBoxIcon Icon = TBoxIcon::None;
+  // The window the box belongs to and is centred over; null: none, centred on the screen.
+  TNativeWindow* Owner = nullptr;
+  // Font, margins and button are this many times their size at scale 1.
+  std::int32_t Scale = 1;
 };
 
 class TBackend {
@@ -52,13 +66,18 @@ public:
   // Width and height of the primary display in pixels.
   virtual std::int32_t ScreenWidth() = 0;
   virtual std::int32_t ScreenHeight() = 0;
+  // The part of the primary display that panels leave free, in pixels; 0 x 0 when unknown.
+  virtual TSize WorkArea() = 0;
   // The frame the window system draws around a window's client area.
   virtual TFrameExtents FrameExtents() = 0;
-  // How many screen pixels wide each of the program's pixels is in a window of that client size
-  // (1 to 4, the same every time for a size): its on-screen client area is that many times larger.
-  virtual std::int32_t WindowScale(std::int32_t clientWidth, std::int32_t clientHeight) = 0;
-  // Makes a native window; its input is posted to EventQueue() as messages for options.Handle.
-  virtual std::unique_ptr<TNativeWindow> CreateWindow(const TNativeWindowOptions& options) = 0;
+  // The desktop's font resolution as the window system holds it (X's resource Xft.dpi),
+  // unread, for the settings reader; none when it is not set.
+  virtual std::optional<std::string> FontDpiSetting() = 0;
+  // Makes a native window that shows `presenter`'s picture, tells it the size it really has and
+  // posts its input to EventQueue() as messages for options.Handle, presses mapped through it.
+  // The presenter must outlive the window.
+  virtual std::unique_ptr<TNativeWindow> CreateWindow(const TNativeWindowOptions& options,
+                                                      TPresenter& presenter) = 0;
   // Turns pending window-system events into messages on EventQueue() and returns at once.
   virtual void PumpEvents() = 0;
   // Blocks until the window system has an event (or a message is posted), then pumps it.
@@ -66,9 +85,8 @@ public:
   // Like WaitEvents, but gives up once ClockMilliseconds has advanced by `milliseconds` from its
   // reading at the call; with 0, or a message already posted, it only pumps.
   virtual void WaitEventsFor(std::uint32_t milliseconds) = 0;
-  // Shows a modal box with an OK button and returns when it is closed.
-  virtual void ShowMessageBox(const std::string& text, const std::string& caption,
-                              TBoxIcon icon) = 0;
+  // Shows a modal box and returns when it is closed.
+  virtual void ShowMessageBox(const TMessageBoxOptions& box) = 0;
   // Milliseconds since an arbitrary start, wrapping at 2^32.
   virtual std::uint32_t ClockMilliseconds() = 0;
   // Milliseconds since midnight, local time.
@@ -79,5 +97,6 @@ public:
 
 // Installs the process's backend; the previous one is destroyed. Null uninstalls.
 void SetBackend(std::unique_ptr<TBackend> backend);
-// The installed backend; raises ENotSupported when none is installed.
+// The installed backend, for the services that are not windows (clock, beep, the loop's wait,
+// the screen); raises ENotSupported when none is installed. Windows get theirs when made.
 TBackend& CurrentBackend();

@@ -21,3 +21,10 @@ std::int32_t CheckedSub(std::int32_t a, std::int32_t b) {
     throw EIntOverflow();
   return result;
 }
+
+std::int32_t CheckedMul(std::int32_t a, std::int32_t b) {
+  std::int32_t result;
+  if (__builtin_mul_overflow(a, b, &result))
+    throw EIntOverflow();
+  return result;
+}

@@ -41,6 +41,13 @@ public:
   using EPlatformError::EPlatformError;
 };
 
+// Pixels that one writer holds are wanted by another: a write, new storage or a line while a pen
+// batch draws on the picture, or a batch opened on a picture or a pen memory another batch holds.
+class EBitmapBusy : public EPlatformError {
+public:
+  using EPlatformError::EPlatformError;
+};
+
 // A feature the layer does not provide; never caught, so gaps show at once.
 class ENotSupported : public EPlatformError {
 public:
@@ -54,6 +61,8 @@ public:
 std::int32_t CheckedAdd(std::int32_t a, std::int32_t b);
 // Signed 32-bit subtraction that raises EIntOverflow instead of wrapping.
 std::int32_t CheckedSub(std::int32_t a, std::int32_t b);
+// Signed 32-bit multiplication that raises EIntOverflow instead of wrapping.
+std::int32_t CheckedMul(std::int32_t a, std::int32_t b);
 
 // Returns index when 0 <= index < count, raises ERangeError otherwise.
 inline std::int32_t CheckedIndex(std::int64_t index, std::int64_t count) {

@@ -16,6 +16,14 @@ std::int32_t TScreen::Height() const {
   return CurrentBackend().ScreenHeight();
 }
 
+std::int32_t TComponent::WindowScale(std::int32_t clientWidth, std::int32_t clientHeight) const {
+  const TSize work = backend_->WorkArea();
+  const TFrameExtents frame = backend_->FrameExtents();
+  const TScaleRoom room{work.Width, work.Height, frame.Left + frame.Right,
+                        frame.Top + frame.Bottom};
+  return ChooseDisplayScale(settings_.Scale, room, clientWidth, clientHeight);
+}
+
 TControl::TControl(TForm& form, TControl* parent, std::string name)
     : form_(&form), parent_(parent), name_(std::move(name)) {}
 
@@ -59,7 +67,8 @@ TCanvas& TPaintBox::Canvas() {
   return *canvas_;
 }
 
-TForm::TForm(TComponent&, const TFormLayout& layout, const TEventTable& events) {
+TForm::TForm(TComponent& owner, const TFormLayout& layout, const TEventTable& events)
+    : owner_(&owner), presenter_(0, 0, 1) {
   left_ = layout.Left;
   top_ = layout.Top;
   caption_ = layout.Caption;
@@ -69,7 +78,7 @@ TForm::TForm(TComponent&, const TFormLayout& layout, const TEventTable& events) 
   icon_ = layout.Icon;
   clientWidth_ = layout.ClientWidth;
   clientHeight_ = layout.ClientHeight;
-  ResizeSurface();
+  ResizeClient();
   for (const TControlLayout& item : layout.Controls) {
     TControl* parent = nullptr;
     if (!item.Parent.empty())
@@ -112,12 +121,10 @@ HWND TForm::Handle() {
     TNativeWindowOptions options;
     options.Handle = handle_;
     options.Caption = caption_;
-    options.ClientWidth = clientWidth_;
-    options.ClientHeight = clientHeight_;
     options.Resizable = borderStyle_ == TBorderStyle::bsSizeable;
     options.Maximizable = borderIcons_.Contains(TBorderIcon::biMaximize);
     options.Minimizable = borderIcons_.Contains(TBorderIcon::biMinimize);
-    native_ = CurrentBackend().CreateWindow(options);
+    native_ = owner_->Backend().CreateWindow(options, presenter_);
     native_->SetPosition(left_, top_);
     if (icon_ != nullptr) {
       TBitmap picture;
@@ -128,42 +135,36 @@ HWND TForm::Handle() {
   return handle_;
 }
 
-void TForm::ResizeSurface() {
-  surface_.SetWidth(std::max(clientWidth_, 0));
-  surface_.SetHeight(std::max(clientHeight_, 0));
+void TForm::ResizeClient() {
+  const std::int32_t width = std::max(clientWidth_, 0), height = std::max(clientHeight_, 0);
+  surface_.SetWidth(width);
+  surface_.SetHeight(height);
+  // The factor is chosen once per client size: the frame may become known later, and must not
+  // move or resize a window already placed.
+  presenter_.SetScene(width, height, owner_->WindowScale(width, height));
+  if (native_)
+    native_->AskSize();
 }
 
 void TForm::SetClientWidth(std::int32_t value) {
   clientWidth_ = value;
-  ResizeSurface();
-  if (native_)
-    native_->SetClientSize(clientWidth_, clientHeight_);
+  ResizeClient();
 }
 
 void TForm::SetClientHeight(std::int32_t value) {
   clientHeight_ = value;
-  ResizeSurface();
-  if (native_)
-    native_->SetClientSize(clientWidth_, clientHeight_);
+  ResizeClient();
 }
 
 std::int32_t TForm::Width() const {
-  const TFrameExtents frame = CurrentBackend().FrameExtents();
-  return CheckedAdd(ScreenClientSide(clientWidth_), CheckedAdd(frame.Left, frame.Right));
+  // The outer size places the window on the screen, so it counts screen pixels.
+  const TFrameExtents frame = owner_->Backend().FrameExtents();
+  return CheckedAdd(presenter_.AskedSize().Width, CheckedAdd(frame.Left, frame.Right));
 }
 
 std::int32_t TForm::Height() const {
-  const TFrameExtents frame = CurrentBackend().FrameExtents();
-  return CheckedAdd(ScreenClientSide(clientHeight_), CheckedAdd(frame.Top, frame.Bottom));
-}
-
-std::int32_t TForm::ScreenClientSide(std::int32_t side) const {
-  // The outer size places the window on the screen, so it counts screen pixels.
-  const std::int32_t scale = CurrentBackend().WindowScale(clientWidth_, clientHeight_);
-  const std::int64_t enlarged = std::int64_t{side} * scale;
-  if (enlarged > INT32_MAX || enlarged < INT32_MIN)
-    throw ERangeError();
-  return static_cast<std::int32_t>(enlarged);
+  const TFrameExtents frame = owner_->Backend().FrameExtents();
+  return CheckedAdd(presenter_.AskedSize().Height, CheckedAdd(frame.Top, frame.Bottom));
 }
 
 void TForm::SetLeft(std::int32_t value) {
@@ -232,14 +233,7 @@ void TForm::MouseDown(const TMouseDownMessage& press) {
 }
 
 void TForm::PaintControls() {
-  auto fill = [this](const TRect& r, TColor color) {
-    const TPixelWriter pixels(surface_);
-    for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
-      std::uint8_t* row = pixels.ScanLine(y);
-      for (std::int32_t x = r.Left; x < r.Right; ++x)
-        StoreColor(row + std::size_t{3} * static_cast<std::size_t>(x), color);
-    }
-  };
+  auto fill = [this](const TRect& r, TColor color) { TPixelWriter(surface_).Fill(r, color); };
   fill(TRect{0, 0, surface_.Width(), surface_.Height()}, color_);
   // Paint boxes have no paint handler: whatever lay on them is gone until the next blit.
   for (const auto& control : controls_)
@@ -248,8 +242,14 @@ void TForm::PaintControls() {
 }
 
 void TForm::Present() {
-  if (native_ && shown_)
-    native_->Present(surface_);
+  if (native_ && shown_) {
+    presenter_.Present(surface_);
+    native_->Redraw();
+  }
+}
+
+TNativeWindow* TForm::WindowOnScreen() const {
+  return native_ && native_->OnScreen() ? native_.get() : nullptr;
 }
 
 void PaintIcon(const TIconPicture& icon, TBitmap& picture) {
@@ -260,7 +260,6 @@ void PaintIcon(const TIconPicture& icon, TBitmap& picture) {
   picture.SetHeight(height);
   const TPixelWriter pixels(picture);
   for (std::int32_t y = 0; y < height; ++y) {
-    std::uint8_t* row = pixels.ScanLine(y);
     const std::string& keys = icon.Rows[static_cast<std::size_t>(y)];
     for (std::int32_t x = 0; x < width && x < static_cast<std::int32_t>(keys.size()); ++x) {
       const char key = keys[static_cast<std::size_t>(x)];
@@ -268,7 +267,7 @@ void PaintIcon(const TIconPicture& icon, TBitmap& picture) {
       for (const auto& [paletteKey, value] : icon.Palette)
         if (paletteKey == key && key != icon.TransparentKey)
           color = value;
-      StoreColor(row + std::size_t{3} * static_cast<std::size_t>(x), color);
+      pixels.Store(x, y, color);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Backend.h"
+#include "DesktopSettings.h"
 #include "Errors.h"
 #include "Graphics.h"
 #include "Messages.h"
@@ -19,8 +20,24 @@ public:
   virtual ~TObject() = default;
 };
 
-// An object that owns others: the application owns its forms.
-class TComponent : public TObject {};
+// An object that owns others: the application owns its forms. What it owns is made through its
+// backend, with the desktop's settings read at start-up.
+class TComponent : public TObject {
+public:
+  TComponent(TBackend& backend, TDesktopSettings settings)
+      : backend_(&backend), settings_(std::move(settings)) {}
+  // The backend that makes the windows of what this owns.
+  TBackend& Backend() const { return *backend_; }
+  // The desktop's settings.
+  const TDesktopSettings& Settings() const { return settings_; }
+  // The factor a window of that client size asks to show at: the settings' request, fitted to
+  // the backend's work area and frame.
+  std::int32_t WindowScale(std::int32_t clientWidth, std::int32_t clientHeight) const;
+
+private:
+  TBackend* backend_;
+  TDesktopSettings settings_;
+};
 
 using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift,
                                        std::int32_t x, std::int32_t y)>;
@@ -81,7 +98,6 @@ class TControl : public TObject {
 public:
   TControl(TForm& form, TControl* parent, std::string name);
   const std::string& Name() const { return name_; }
-  TControl* Parent() const { return parent_; }
   TForm& Form() const { return *form_; }
 
   std::int32_t Left() const { return left_; }
@@ -142,7 +158,7 @@ class TForm : public TObject {
 public:
   // Builds the window and its controls from `layout`, binding handlers named there from `events`;
   // a handler named in the description but missing from `events` raises ENotSupported. The
-  // owner frees the form; the form itself needs nothing of it.
+  // owner frees the form, and its window is made through the owner's backend.
   TForm(TComponent& owner, const TFormLayout& layout, const TEventTable& events);
   ~TForm() override;
   TForm(const TForm&) = delete;
@@ -158,7 +174,7 @@ public:
   // Resizes the client area; the outer size follows.
   void SetClientWidth(std::int32_t value);
   void SetClientHeight(std::int32_t value);
-  // Outer size on the screen: the client area as the backend enlarges it, plus the frame.
+  // Outer size on the screen: the client area as the presenter asks it enlarged, plus the frame.
   std::int32_t Width() const;
   std::int32_t Height() const;
   std::int32_t Left() const { return left_; }
@@ -194,17 +210,23 @@ public:
   TBitmap& Surface() { return surface_; }
   // Puts the surface on screen.
   void Present();
+  // The surface as the screen shows it: its scale, placement and enlargement.
+  const TPresenter& Presenter() const { return presenter_; }
+  // The native window while it is on screen, for a box to belong to; null otherwise.
+  TNativeWindow* WindowOnScreen() const;
   // Repaints the surface from the controls (form colour, panels), as after an expose.
   void PaintControls();
 
 private:
   void MouseDown(const TMouseDownMessage& press);
-  void ResizeSurface();
-  // A client side in screen pixels.
-  std::int32_t ScreenClientSide(std::int32_t side) const;
+  // Resizes the surface and the presenter's scene to the client size, with the factor the owner
+  // chooses for it, and asks the native window for the new size.
+  void ResizeClient();
 
+  TComponent* owner_;
   HWND handle_ = 0;
   bool isMainForm_ = false;
+  TPresenter presenter_; // outlives native_, which shows it
   std::unique_ptr<TNativeWindow> native_;
   std::int32_t left_ = 0, top_ = 0;
   std::int32_t clientWidth_ = 0, clientHeight_ = 0;

@@ -1,13 +1,11 @@
 #include "Graphics.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <utility>
 
 #include "Errors.h"
 #include "ImageFiles.h"
-#include "InkMemo.h"
 #include "LineRaster.h"
 #include "Translate.h"
 
@@ -114,26 +112,25 @@ void TCanvas::MoveTo(std::int32_t x, std::int32_t y) {
   penY_ = y;
 }
 
-void TCanvas::RequireNoWriter() const {
-  if (target_->writers_ != 0)
-    RaiseRangeError();
-}
-
-TRasterTarget TCanvas::PenTarget(const TRect& clip) const {
-  return {target_->PixelsForPen(), target_->BytesPerLine(), clip,
-          &target_->InkMemo(),     target_->Width(),        target_->Height()};
+TRasterTarget TCanvas::PenTarget(const TRect& clip, TInkMemo* memo) const {
+  return {target_->pixels_.data(), target_->BytesPerLine(), clip, memo,
+          target_->Width(),        target_->Height()};
 }
 
 void TCanvas::LineTo(std::int32_t x, std::int32_t y) {
+  target_->RequireNoPenBatch();
+  DrawLineTo(x, y, nullptr);
+}
+
+void TCanvas::DrawLineTo(std::int32_t x, std::int32_t y, TInkMemo* memo) {
   RequireTrueColour(*target_, "LineTo");
-  RequireNoWriter();
   const TRect clip = ClipRect();
   bool wrote = false;
   if (clip.Left < clip.Right && clip.Top < clip.Bottom) {
-    // Drawing only adds ink in the pen's colour, which the memo learns as it goes.
-    wrote =
-        RasterLine(PenTarget(clip), std::int64_t{penX_} + originX_, std::int64_t{penY_} + originY_,
-                   std::int64_t{x} + originX_, std::int64_t{y} + originY_, Pen.Width, Pen.Color);
+    // Drawing only adds ink in the pen's colour, which a batch's memo learns as it goes.
+    wrote = RasterLine(PenTarget(clip, memo), std::int64_t{penX_} + originX_,
+                       std::int64_t{penY_} + originY_, std::int64_t{x} + originX_,
+                       std::int64_t{y} + originY_, Pen.Width, Pen.Color);
   }
   penX_ = x;
   penY_ = y;
@@ -142,17 +139,22 @@ void TCanvas::LineTo(std::int32_t x, std::int32_t y) {
 }
 
 void TCanvas::Polyline(std::span<const TPoint> points) {
+  if (points.size() > 1)
+    target_->RequireNoPenBatch();
+  DrawPolyline(points, nullptr);
+}
+
+void TCanvas::DrawPolyline(std::span<const TPoint> points, TInkMemo* memo) {
   if (points.empty())
     return;
   MoveTo(points.front().X, points.front().Y);
   if (points.size() == 1)
     return;
   RequireTrueColour(*target_, "Polyline");
-  RequireNoWriter();
   const TRect clip = ClipRect();
   bool wrote = false;
   if (clip.Left < clip.Right && clip.Top < clip.Bottom) {
-    wrote = RasterPolyline(PenTarget(clip), points.data(), points.size(), originX_, originY_,
+    wrote = RasterPolyline(PenTarget(clip, memo), points.data(), points.size(), originX_, originY_,
                            Pen.Width, Pen.Color);
   }
   penX_ = points.back().X;
@@ -175,14 +177,10 @@ TBitmap::TBitmap() : canvas_(*this) {}
 
 TBitmap::~TBitmap() = default;
 
-TInkMemo& TBitmap::InkMemo() {
-  if (!inkMemo_)
-    inkMemo_ = std::make_unique<TInkMemo>();
-  if (inkForgotten_) {
-    inkMemo_->Forget();
-    inkForgotten_ = false;
-  }
-  return *inkMemo_;
+void TBitmap::RequireNoPenBatch() const {
+  if (penBatch_)
+    throw EBitmapBusy(Tr(
+        "a pen batch is drawing on the picture: nothing else may write it until the batch ends"));
 }
 
 void TBitmap::SetWidth(std::int32_t width) {
@@ -217,14 +215,12 @@ void TBitmap::Reallocate(std::int32_t width, std::int32_t height) {
 
 void TBitmap::ReplaceStorage(std::int32_t width, std::int32_t height, TPixelFormat format,
                              std::vector<std::uint8_t> pixels) {
-  if (writers_ != 0)
-    RaiseRangeError();
+  RequireNoPenBatch();
   pixels_ = std::move(pixels);
   width_ = width;
   height_ = height;
   format_ = format;
   ++generation_;
-  ForgetInk();
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {
@@ -289,69 +285,48 @@ void TBitmap::Mask(TColor key) {
 // ---- TPixelWriter ----
 
 TPixelWriter::TPixelWriter(TBitmap& bitmap) : bitmap_(bitmap) {
-  ++bitmap_.writers_;
-  bitmap_.ForgetInk();
+  bitmap_.RequireNoPenBatch();
 }
 
-TPixelWriter::~TPixelWriter() {
-  --bitmap_.writers_;
-}
-
-std::uint8_t* TPixelWriter::ScanLine(std::int32_t row) const {
+std::uint8_t* TPixelWriter::Row(std::int32_t row) const {
+  // Asked on every write, not only when opened: a writer may outlive the start of a batch.
+  bitmap_.RequireNoPenBatch();
   CheckedIndex(row, bitmap_.height_);
   return bitmap_.pixels_.data() + std::int64_t{row} * bitmap_.BytesPerLine();
 }
 
-// ---- Presenting ----
-
-void CopyBgrAsRgb(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
-  // Two pixels per 64-bit word: the middle bytes stay, the outer ones of each pixel trade places.
-  // Each store writes two bytes past the pair, which the next pair overwrites, so the word-wide
-  // steps stop while a third pixel follows.
-  constexpr std::uint64_t kMiddle = 0x000000FF0000FF00ULL;
-  constexpr std::uint64_t kFirst = 0x00000000FF0000FFULL;
-  constexpr std::uint64_t kLast = 0x0000FF0000FF0000ULL;
-  std::size_t at = 0;
-  if constexpr (std::endian::native == std::endian::little)
-    for (; at + 3 <= pixels; at += 2) {
-      std::uint64_t word;
-      std::memcpy(&word, in + 3 * at, sizeof word);
-      const std::uint64_t swapped =
-          (word & kMiddle) | ((word >> 16) & kFirst) | ((word << 16) & kLast);
-      std::memcpy(out + 3 * at, &swapped, sizeof swapped);
-    }
-  for (; at < pixels; ++at) {
-    out[3 * at] = in[3 * at + 2];
-    out[3 * at + 1] = in[3 * at + 1];
-    out[3 * at + 2] = in[3 * at];
-  }
+void TPixelWriter::Store(std::int32_t x, std::int32_t y, TColor color) const {
+  std::uint8_t* row = Row(y);
+  WriteColor(bitmap_.format_, row, CheckedIndex(x, bitmap_.width_), color);
 }
 
-void EnlargeBgrAsRgb(const std::uint8_t* in, std::int32_t width, std::int32_t height,
-                     std::int32_t factor, std::uint8_t* out) {
-  if (width <= 0 || height <= 0)
+void TPixelWriter::Fill(const TRect& area, TColor color) const {
+  bitmap_.RequireNoPenBatch();
+  const TRect inside = Intersect(area, TRect{0, 0, bitmap_.width_, bitmap_.height_});
+  if (inside.Left >= inside.Right || inside.Top >= inside.Bottom)
     return;
-  const auto pixels = static_cast<std::size_t>(width);
-  if (factor <= 1) {
-    CopyBgrAsRgb(in, out, pixels * static_cast<std::size_t>(height));
+  const std::int64_t rowBytes = bitmap_.BytesPerLine();
+  std::uint8_t* const first = bitmap_.pixels_.data() + inside.Top * rowBytes;
+  if (bitmap_.format_ != TPixelFormat::pf24bit) {
+    for (std::int32_t y = inside.Top; y < inside.Bottom; ++y)
+      for (std::int32_t x = inside.Left; x < inside.Right; ++x)
+        WriteColor(bitmap_.format_, first + (y - inside.Top) * rowBytes, x, color);
     return;
   }
-  const auto k = static_cast<std::size_t>(factor);
-  const std::size_t outRow = pixels * k * 3;
-  for (std::int32_t y = 0; y < height; ++y) {
-    const std::uint8_t* source = in + pixels * 3 * static_cast<std::size_t>(y);
-    std::uint8_t* first = out + outRow * k * static_cast<std::size_t>(y);
-    // One enlarged row is built pixel by pixel; its copies below are plain memory copies.
-    std::uint8_t* at = first;
-    for (std::size_t x = 0; x < pixels; ++x, source += 3)
-      for (std::size_t i = 0; i < k; ++i, at += 3) {
-        at[0] = source[2];
-        at[1] = source[1];
-        at[2] = source[0];
-      }
-    for (std::size_t copy = 1; copy < k; ++copy)
-      std::memcpy(first + outRow * copy, first, outRow);
+  const auto runBytes = static_cast<std::size_t>(inside.Right - inside.Left) * 3;
+  const auto rows = static_cast<std::size_t>(inside.Bottom - inside.Top);
+  std::uint8_t* const start = first + std::int64_t{inside.Left} * 3;
+  const std::uint8_t red = RedOf(color), green = GreenOf(color), blue = BlueOf(color);
+  // A grey is one byte repeated (the frame's white fill): a plain byte fill per row.
+  if (red == green && green == blue) {
+    for (std::size_t y = 0; y < rows; ++y)
+      std::memset(start + y * static_cast<std::size_t>(rowBytes), red, runBytes);
+    return;
   }
+  for (std::size_t at = 0; at < runBytes; at += 3)
+    StoreColor(start + at, color);
+  for (std::size_t y = 1; y < rows; ++y)
+    std::memcpy(start + y * static_cast<std::size_t>(rowBytes), start, runBytes);
 }
 
 // ---- BitBlt ----
@@ -397,6 +372,8 @@ void BitBlt(TCanvas& dest, std::int32_t destX, std::int32_t destY, std::int32_t 
   const TBitmap& from = source.Target();
   RequireTrueColour(to, "BitBlt");
   RequireTrueColour(from, "BitBlt");
+  // Opened before anything is clipped away, so a blit is refused during a batch wherever it lands.
+  const TPixelWriter pixels(to);
   if (width <= 0 || height <= 0)
     return;
 
@@ -423,7 +400,6 @@ void BitBlt(TCanvas& dest, std::int32_t destX, std::int32_t destY, std::int32_t 
   const auto rowBytes = static_cast<std::size_t>(w * 3);
   const bool overlapping = &to == &from && dx < sx + w && sx < dx + w && dy < sy + h && sy < dy + h;
   {
-    const TPixelWriter pixels(to);
     if (overlapping) {
       // The rows are read before any is written, so every op sees the original source.
       std::vector<std::uint8_t> copy(rowBytes * static_cast<std::size_t>(h));
@@ -431,11 +407,11 @@ void BitBlt(TCanvas& dest, std::int32_t destX, std::int32_t destY, std::int32_t 
         std::memcpy(copy.data() + row * w * 3,
                     from.ScanLine(static_cast<std::int32_t>(sy + row)) + sx * 3, rowBytes);
       for (std::int64_t row = 0; row < h; ++row)
-        ApplyRop(pixels.ScanLine(static_cast<std::int32_t>(dy + row)) + dx * 3,
+        ApplyRop(pixels.Row(static_cast<std::int32_t>(dy + row)) + dx * 3,
                  copy.data() + row * w * 3, rowBytes, rop);
     } else {
       for (std::int64_t row = 0; row < h; ++row)
-        ApplyRop(pixels.ScanLine(static_cast<std::int32_t>(dy + row)) + dx * 3,
+        ApplyRop(pixels.Row(static_cast<std::int32_t>(dy + row)) + dx * 3,
                  from.ScanLine(static_cast<std::int32_t>(sy + row)) + sx * 3, rowBytes, rop);
     }
   }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,8 +37,10 @@ struct TBrush {
 
 class TBitmap;
 class TInkMemo;
+class TPenBatch;
 class TPixelWriter;
 struct TRasterTarget;
+enum class TRasterOp : std::uint32_t;
 
 // Drawing state and operations over a 24-bit target. A bitmap's canvas draws on the whole
 // bitmap; a paint box's canvas draws on a clipped region of its form's surface.
@@ -61,19 +62,17 @@ public:
 
   // Moves the pen to (x, y) without drawing.
   void MoveTo(std::int32_t x, std::int32_t y);
-  // Draws a line with the pen from its position to (x, y), clipped, and moves the pen there.
-  // Raises ERangeError while a TPixelWriter on the target lives.
+  // Draws a line with the pen from its position to (x, y), clipped, and moves the pen there;
+  // every pixel of it, whatever was drawn before. Raises EBitmapBusy while a pen batch draws on
+  // the target: lines then go through the batch (TPenBatch::LineTo).
   void LineTo(std::int32_t x, std::int32_t y);
   // Moves the pen to the first point and draws lines on to each of the others in turn: the same
   // pixels as MoveTo and a LineTo per point, in one call that leaves out the pen disc each line
-  // shares with the one before. The pen ends on the last point. Raises ERangeError, as LineTo,
-  // when there is a line to draw while a TPixelWriter on the target lives.
+  // shares with the one before. The pen ends on the last point. Raises EBitmapBusy, as LineTo,
+  // when there is a line to draw while a pen batch draws on the target.
   void Polyline(std::span<const TPoint> points);
   // Colour value of the pixel at (x, y), or clInvalid outside the canvas.
   TColor Pixel(std::int32_t x, std::int32_t y) const;
-  // Current pen position.
-  std::int32_t PenX() const { return penX_; }
-  std::int32_t PenY() const { return penY_; }
 
   // The pixels this canvas draws on, its origin within them, and its clip in target coordinates.
   TBitmap& Target() const { return *target_; }
@@ -84,11 +83,12 @@ public:
   void NotifyChanged() const;
 
 private:
-  // What the pen draws on within `clip`: the pixels, the clip and the memo of known ink.
-  TRasterTarget PenTarget(const TRect& clip) const;
-  // Raises ERangeError while a writer holds the target's rows: the pen must not learn ink that a
-  // write through them may take away again.
-  void RequireNoWriter() const;
+  friend class TPenBatch;
+  // LineTo and Polyline themselves, skipping the ink `memo` knows when a pen batch gives one.
+  void DrawLineTo(std::int32_t x, std::int32_t y, TInkMemo* memo);
+  void DrawPolyline(std::span<const TPoint> points, TInkMemo* memo);
+  // What the pen draws on within `clip`: the pixels, the clip and the memo, if any.
+  TRasterTarget PenTarget(const TRect& clip, TInkMemo* memo) const;
 
   TBitmap* target_;
   std::int32_t originX_ = 0, originY_ = 0;
@@ -98,8 +98,9 @@ private:
   std::int32_t penX_ = 0, penY_ = 0;
 };
 
-// A picture in memory. While a TPixelWriter on it lives, whatever would give it new storage (a
-// new size, format or picture, a mask) raises ERangeError instead.
+// A picture in memory. Its pixels are written by its own operations (new storage), by canvas
+// lines and through a TPixelWriter; while a TPenBatch draws on it, the batch's lines are the only
+// writes it takes, and every other one raises EBitmapBusy.
 class TBitmap {
 public:
   TBitmap();
@@ -123,7 +124,7 @@ public:
   // Bytes in one row of the current format.
   std::int32_t BytesPerLine() const;
   // Address of row `row`, row 0 on top, for reading; raises ERangeError outside 0 .. Height-1.
-  // Writing goes through a TPixelWriter.
+  // Writing goes through a TPixelWriter's own calls.
   const std::uint8_t* ScanLine(std::int32_t row) const;
   // Changes whenever the pixel storage is replaced, so old row addresses can be recognised.
   std::uint64_t StorageGeneration() const { return generation_; }
@@ -140,21 +141,21 @@ public:
   void Mask(TColor key);
 
   TCanvas& Canvas() { return canvas_; }
+  // The canvas, for reading pixels only.
+  const TCanvas& Canvas() const { return canvas_; }
 
 private:
   friend class TCanvas;
   friend class TPixelWriter;
+  friend class TPenBatch;
   // The one way to new storage: the picture becomes `pixels` (BytesPerLine x height bytes in
-  // `format`), old row addresses are recognisably stale and the pen forgets what it inked.
-  // Raises ERangeError while a writer lives, whose addresses must stay good.
+  // `format`) and old row addresses are recognisably stale. Raises EBitmapBusy while a pen batch
+  // draws on the picture.
   void ReplaceStorage(std::int32_t width, std::int32_t height, TPixelFormat format,
                       std::vector<std::uint8_t> pixels);
-  // Pixels may be written behind the pen's back: the next line starts with an empty memo.
-  void ForgetInk() { inkForgotten_ = true; }
-  // What the pen has inked, made current for the picture as it is now; for drawing lines.
-  TInkMemo& InkMemo();
-  // Row 0's address without forgetting the ink, for the canvas's own drawing.
-  std::uint8_t* PixelsForPen() { return pixels_.data(); }
+  // Raises EBitmapBusy while a pen batch draws on the picture: every write but the batch's own
+  // lines asks here first.
+  void RequireNoPenBatch() const;
   void Reallocate(std::int32_t width, std::int32_t height);
 
   std::int32_t width_ = 0;
@@ -163,43 +164,35 @@ private:
   std::vector<std::uint8_t> pixels_;
   std::uint64_t generation_ = 0;
   TCanvas canvas_;
-  std::unique_ptr<TInkMemo> inkMemo_;
-  bool inkForgotten_ = true;
-  std::int32_t writers_ = 0; // TPixelWriters alive on this bitmap
+  bool penBatch_ = false; // a TPenBatch draws on this picture
 };
 
-// Write access to a bitmap's rows, for as long as this object lives: the one way to write pixels
-// other than the canvas's pen and the bitmap's own operations. Made, it tells the pen to forget
-// what it has inked; while it lives the bitmap refuses lines (and new storage), so no line can
-// learn ink that a write through these rows takes away, and every address it gives stays good.
-// Keep it for a block of writes, not across drawing.
+// Write access to a bitmap's pixels through its own calls, which never hand out an address to
+// write through: the one way to write pixels besides the bitmap's new storage and the canvas's
+// lines. Refused, like every other write, while a pen batch draws on the bitmap.
 class TPixelWriter {
 public:
-  // Opens `bitmap` for writing; several writers may be open on one bitmap.
+  // Opens `bitmap` for writing; raises EBitmapBusy while a pen batch draws on it.
   explicit TPixelWriter(TBitmap& bitmap);
-  ~TPixelWriter();
   TPixelWriter(const TPixelWriter&) = delete;
   TPixelWriter& operator=(const TPixelWriter&) = delete;
 
-  // Address of row `row`, row 0 on top, for reading and writing while this writer lives; raises
-  // ERangeError outside 0 .. Height-1.
-  std::uint8_t* ScanLine(std::int32_t row) const;
-  // The bitmap this writer writes.
-  const TBitmap& Bitmap() const { return bitmap_; }
+  // Writes `color` into pixel (x, y) in the bitmap's own format (as SetPixelFormat converts);
+  // raises ERangeError outside the picture and EBitmapBusy while a pen batch draws on it.
+  void Store(std::int32_t x, std::int32_t y, TColor color) const;
+  // Writes `color` into every pixel of `area` that lies inside the picture; raises EBitmapBusy
+  // while a pen batch draws on it.
+  void Fill(const TRect& area, TColor color) const;
 
 private:
+  friend void BitBlt(TCanvas& dest, std::int32_t destX, std::int32_t destY, std::int32_t width,
+                     std::int32_t height, const TCanvas& source, std::int32_t sourceX,
+                     std::int32_t sourceY, TRasterOp rop);
+  // Row `row`'s address for the blit's own loop, which keeps it to itself; raises as Store.
+  std::uint8_t* Row(std::int32_t row) const;
+
   TBitmap& bitmap_;
 };
-
-// Copies `pixels` 24-bit pixels from blue, green, red order into red, green, blue order (what a
-// window system's image calls take); `in` and `out` must not overlap.
-void CopyBgrAsRgb(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels);
-
-// Enlarges a picture of packed 24-bit blue, green, red rows by a whole `factor` (at least 1)
-// into packed red, green, blue rows, each pixel becoming a factor x factor block of its colour
-// with no blending; `out` holds width * factor x height * factor pixels and must not overlap `in`.
-void EnlargeBgrAsRgb(const std::uint8_t* in, std::int32_t width, std::int32_t height,
-                     std::int32_t factor, std::uint8_t* out);
 
 // Raster operations of BitBlt; the logical ones act on every byte bit by bit.
 enum class TRasterOp : std::uint32_t {
@@ -214,6 +207,7 @@ constexpr TRasterOp SRCPAINT = TRasterOp::SrcPaint;
 
 // Transfers a width x height rectangle from `source` at (sourceX, sourceY) onto `dest` at
 // (destX, destY), clipped to both canvases; both targets must be 24-bit (ENotSupported otherwise).
+// Raises EBitmapBusy while a pen batch draws on the destination.
 void BitBlt(TCanvas& dest, std::int32_t destX, std::int32_t destY, std::int32_t width,
             std::int32_t height, const TCanvas& source, std::int32_t sourceX, std::int32_t sourceY,
             TRasterOp rop);

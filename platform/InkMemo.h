@@ -1,5 +1,6 @@
-// What the wide pen knows it has already inked in a picture: the line rasteriser asks it and
-// teaches it, the bitmap tells it when pixels were written by other means.
+// What the wide pen knows it has already inked in a picture during one pen batch: the line
+// rasteriser asks it and teaches it; the batch empties it when it starts and keeps every other
+// write off the picture while it lives (PenBatch.h).
 #pragma once
 
 #include <cstddef>
@@ -11,14 +12,14 @@
 // What the wide pen has already inked in one picture, so that later lines skip it: per row a bit
 // for every pixel known to hold the ink colour, the longest run of such pixels found so far (one
 // comparison settles most pen runs), and which rows are ink from end to end. It only ever knows
-// less than the truth: a line in the ink colour adds to it, a line in another colour
-// starts it afresh, and every other way of writing pixels must Forget it first (the bitmap does
-// that in its one write gate and when it replaces its storage).
+// less than the truth: a line in the ink colour adds to it, a line in another colour starts it
+// afresh, and nothing else may write the picture while it is used (a pen batch, which starts it
+// forgotten, sees to both).
 class TInkMemo {
 public:
   // Sizes the memo for a width x height picture and forgets everything.
   void Reset(std::int32_t width, std::int32_t height, TColor ink);
-  // Nothing is known any more (pixels were written by other means).
+  // Nothing is known any more (a new batch starts).
   void Forget() { known_ = false; }
   // Makes the memo about `ink` in a width x height picture, keeping what it knows if that is
   // what it was already about.

@@ -5,19 +5,7 @@
 #include <cstdint>
 
 #include "PixelTypes.h"
-
-class TInkMemo;
-
-// Rows of 24-bit pixels and the rectangle of them a line may write (already inside the rows).
-// With a memo, wide lines skip pixels it knows to be the pen's colour and tell it what they inked;
-// the memo must then describe exactly these rows, Height rows of Width pixels.
-struct TRasterTarget {
-  std::uint8_t* Pixels = nullptr;
-  std::int64_t BytesPerLine = 0;
-  TRect Clip;
-  TInkMemo* Memo = nullptr;
-  std::int32_t Width = 0, Height = 0;
-};
+#include "RasterTarget.h"
 
 // Draws a pen line from (x0, y0) to (x1, y1) in target coordinates; returns false when it
 // certainly changed no pixel (true when it wrote, or skipped pixels the memo knew).

@@ -20,6 +20,14 @@ TForm* TEventQueue::Find(HWND handle) const {
   return nullptr;
 }
 
+std::vector<TForm*> TEventQueue::Forms() const {
+  std::vector<TForm*> forms;
+  forms.reserve(forms_.size());
+  for (const auto& entry : forms_)
+    forms.push_back(entry.second);
+  return forms;
+}
+
 bool TEventQueue::Post(HWND handle, const TMessageBody& body) {
   if (Find(handle) == nullptr)
     return false;

@@ -27,8 +27,6 @@ public:
   static constexpr TUserMessage AtOffset(std::uint32_t offset) {
     return TUserMessage(WM_USER + offset);
   }
-  // The message's number.
-  constexpr std::uint32_t Number() const { return number_; }
   constexpr bool operator==(const TUserMessage&) const = default;
 
 private:
@@ -107,6 +105,8 @@ public:
   void Unregister(HWND handle);
   // The live form with that handle, or null.
   TForm* Find(HWND handle) const;
+  // The live forms, in the order they got their handles (which is when their windows were made).
+  std::vector<TForm*> Forms() const;
 
   // Appends a message for a live window; false (nothing queued) when `handle` names none.
   bool Post(HWND handle, const TMessageBody& body);

@@ -51,6 +51,11 @@ struct TPoint {
   bool operator==(const TPoint&) const = default;
 };
 
+struct TSize {
+  std::int32_t Width = 0, Height = 0;
+  bool operator==(const TSize&) const = default;
+};
+
 struct TRect {
   std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0; // Right and Bottom exclusive
 };

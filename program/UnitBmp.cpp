@@ -8,6 +8,7 @@
 #include <span>
 
 #include "Errors.h"
+#include "PenBatch.h"
 #include "RandomNumbers.h"
 #include "Translate.h"
 
@@ -120,15 +121,19 @@ void WalkAllTendrils(TTendrilSink& sink) {
 
 namespace {
 
-// Draws the walk's lines with a canvas's pen, a tendril's lines as one polyline: they follow on
+// What the tendrils' pen batches remember of their ink: kept here so that a warm frame allocates
+// nothing, and emptied by every batch, so it never outlives the tendrils that drew it.
+TPenMemory tendrilInk;
+
+// Draws the walk's lines with a pen batch, a tendril's lines as one polyline: they follow on
 // from each other in one width. The points wait in a fixed buffer, so a frame allocates nothing;
 // a tendril longer than the buffer is drawn in pieces that share their joining point.
 class TCanvasSink final : public TTendrilSink {
 public:
-  explicit TCanvasSink(TCanvas& canvas) : canvas_(canvas) {}
+  explicit TCanvasSink(TPenBatch& batch) : batch_(batch) {}
   void BeginTendril(std::int32_t width) override {
     Flush();
-    canvas_.Pen.Width = width;
+    batch_.Canvas().Pen.Width = width;
   }
   void Segment(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) override {
     const TPoint start{x0, y0};
@@ -141,12 +146,12 @@ public:
   // Draws the points still waiting.
   void Flush() {
     if (count_ > 1)
-      canvas_.Polyline(std::span<const TPoint>(points_.data(), count_));
+      batch_.Polyline(std::span<const TPoint>(points_.data(), count_));
     count_ = 0;
   }
 
 private:
-  TCanvas& canvas_;
+  TPenBatch& batch_;
   // A level-300 tendril has at most 151 lines.
   std::array<TPoint, 256> points_{};
   std::size_t count_ = 0;
@@ -155,13 +160,17 @@ private:
 } // namespace
 
 void DrawTendril(std::int32_t x, std::int32_t y) {
-  TCanvasSink sink(BackBuffer->Canvas());
+  TPenBatch batch(BackBuffer->Canvas(), tendrilInk);
+  TCanvasSink sink(batch);
   WalkTendril(x, y, sink);
   sink.Flush();
 }
 
 void DrawAllTendrils() {
-  TCanvasSink sink(BackBuffer->Canvas());
+  // One batch for the frame's tendrils: they darken the picture line over line, and the batch
+  // skips what it has inked already. The fill and the sprite before it are not its business.
+  TPenBatch batch(BackBuffer->Canvas(), tendrilInk);
+  TCanvasSink sink(batch);
   WalkAllTendrils(sink);
   sink.Flush();
 }

@@ -52,7 +52,3 @@ void TFormMain::PntMainMouseDown(TObject*, TMouseButton, TShiftState, std::int32
     Application->Terminate();
   }
 }
-
-void SceneTick() {
-  SceneFrame([] { BackBuffer->CopyToPaintBox(*FormMain->PntMain); });
-}

@@ -1,5 +1,4 @@
-// The main window: a white panel with the paint box that shows the scene, and the frame task
-// that puts each frame there.
+// The main window: a white panel with the paint box that shows the scene and takes the clicks.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +23,3 @@ public:
 
 // The main window, from its creation until the program ends.
 extern TFormMain* FormMain;
-
-// The frame task: one frame of the scene, shown on the main window's paint box.
-void SceneTick();

@@ -7,7 +7,7 @@
 namespace {
 
 void Store(const TPixelWriter& pixels, std::int64_t x, std::int64_t y, TColor color) {
-  StoreColor(pixels.ScanLine(static_cast<std::int32_t>(y)) + 3 * x, color);
+  pixels.Store(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), color);
 }
 
 } // namespace
@@ -22,10 +22,7 @@ void SetColor(TBitmap& bitmap, std::int64_t x, std::int64_t y, TColor color) {
 }
 
 void Fill(TBitmap& bitmap, TColor color) {
-  const TPixelWriter pixels(bitmap);
-  for (std::int32_t y = 0; y < bitmap.Height(); ++y)
-    for (std::int32_t x = 0; x < bitmap.Width(); ++x)
-      Store(pixels, x, y, color);
+  TPixelWriter(bitmap).Fill(TRect{0, 0, bitmap.Width(), bitmap.Height()}, color);
 }
 
 void FillDistinct(TBitmap& bitmap, int seed) {
@@ -126,4 +123,21 @@ void DrawLine(TCanvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1
   canvas.Pen.Color = color;
   canvas.MoveTo(x0, y0);
   canvas.LineTo(x1, y1);
+}
+
+void DrawLine(TPenBatch& batch, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+              std::int32_t width, TColor color) {
+  TCanvas& canvas = batch.Canvas();
+  canvas.Pen.Width = width;
+  canvas.Pen.Color = color;
+  canvas.MoveTo(x0, y0);
+  batch.LineTo(x1, y1);
+}
+
+TPenBatch& TBatchRun::On(TCanvas& canvas) {
+  if (batch_ && &batch_->Canvas() != &canvas)
+    batch_.reset();
+  if (!batch_)
+    batch_.emplace(canvas, memory_);
+  return *batch_;
 }

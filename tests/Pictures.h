@@ -3,19 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Graphics.h"
+#include "PenBatch.h"
 
 __extension__ typedef __int128 Int128;
 
 // Sets the size, keeping the format.
 void Resize(TBitmap& bitmap, std::int32_t width, std::int32_t height);
-// Writes one 24-bit pixel through a writer of its own.
+// Writes one pixel through a writer of its own.
 void SetColor(TBitmap& bitmap, std::int64_t x, std::int64_t y, TColor color);
-// Writes every 24-bit pixel.
+// Writes every pixel.
 void Fill(TBitmap& bitmap, TColor color);
 // Every pixel a different colour, so a misplaced copy shows.
 void FillDistinct(TBitmap& bitmap, int seed);
@@ -58,3 +60,21 @@ void ReferenceLine(TBitmap& bitmap, TRect clip, std::int64_t originX, std::int64
 // MoveTo and LineTo with a pen of this width and colour.
 void DrawLine(TCanvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
               std::int32_t width, TColor color = clBlack);
+// The same line through a pen batch, with its canvas's pen.
+void DrawLine(TPenBatch& batch, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+              std::int32_t width, TColor color = clBlack);
+
+// Pen batches as a run of lines needs them, over one memory: the batch stays open while the lines
+// keep to one canvas, so its memo carries across them, and a new one opens when they change
+// canvas or after End (before anything else writes the picture).
+class TBatchRun {
+public:
+  // The open batch on `canvas`, opened now if there is none on it.
+  TPenBatch& On(TCanvas& canvas);
+  // Ends the open batch, if any.
+  void End() { batch_.reset(); }
+
+private:
+  TPenMemory memory_;
+  std::optional<TPenBatch> batch_;
+};

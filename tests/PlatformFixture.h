@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Application.h"
+#include "DesktopSettings.h"
 #include "HeadlessBackend.h"
 #include "RandomNumbers.h"
 
@@ -13,7 +14,7 @@ class PlatformFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     backend = &InstallHeadlessBackend();
-    application = std::make_unique<TApplication>();
+    application = std::make_unique<TApplication>(*backend);
     Application = application.get();
     SetRandomSource(nullptr);
     TMessage leftover;
@@ -25,6 +26,12 @@ protected:
     Application = nullptr;
     SetRandomSource(nullptr);
     SetBackend(nullptr);
+  }
+
+  // Makes the application anew under the settings `sources` give, as start-up reads them.
+  void UseSettings(const TSettingSources& sources) {
+    application = std::make_unique<TApplication>(*backend, ReadDesktopSettings(sources));
+    Application = application.get();
   }
 
   THeadlessBackend* backend = nullptr;

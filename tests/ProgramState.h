@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
+#include "DesktopSettings.h"
 #include "RandomNumbers.h"
 #include "UnitBmp.h"
-#include "UnitCommon.h"
 #include "VelkMidi.h"
 #include "VelkTimer.h"
 
@@ -17,6 +17,8 @@ inline void ResetProgramState() {
   TimerExists = false;
   MidiExists = false;
   SetRandomSource(nullptr);
-  // The switch a player may have exported: whole-program tests pick their loop themselves.
-  unsetenv(kLowPowerVariable);
+  // The settings a player may have exported: whole-program tests pick their loop and scale
+  // themselves.
+  for (const char* variable : {kLowPowerVariable, kScaleVariable, kDesktopScaleVariable})
+    unsetenv(variable);
 }

@@ -1,9 +1,11 @@
 #include "XClient.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -100,4 +102,18 @@ void TXClient::SendClose(std::uint64_t window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window, False, NoEventMask, &event);
   XSync(display, False);
+}
+
+void TXClient::SetResources(const char* text) {
+  Display* display = AsDisplay(display_);
+  XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(text),
+                  static_cast<int>(std::strlen(text)));
+  XSync(display, False);
+}
+
+void TXClient::Resize(std::uint64_t window, int width, int height) {
+  XResizeWindow(AsDisplay(display_), window, static_cast<unsigned>(width),
+                static_cast<unsigned>(height));
+  XSync(AsDisplay(display_), False);
 }

@@ -23,6 +23,10 @@ public:
                   int& maxHeight);
   // The pixel at (x, y) of the window as red, green and blue in 0xRRGGBB.
   std::uint32_t PixelRgb(std::uint64_t window, int x, int y);
+  // Replaces the screen's X resources (what xrdb loads) with `text`.
+  void SetResources(const char* text);
+  // Gives the window another size, as a tiling window manager does.
+  void Resize(std::uint64_t window, int width, int height);
   // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW), and
   // waits until the server has sent it on.
   void SendClose(std::uint64_t window);

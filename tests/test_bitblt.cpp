@@ -1,4 +1,4 @@
-// Block transfers between canvases, and rows turned round for presenting.
+// Block transfers between canvases.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -32,11 +32,14 @@ TEST(BitBltTest, RasterOpsActOnEveryByte) {
     Resize(dest, 16, 1);
     {
       const TPixelWriter sourcePixels(source), destPixels(dest);
-      for (int pixel = 0; pixel < 16; ++pixel)
-        for (int channel = 0; channel < 3; ++channel) {
-          sourcePixels.ScanLine(0)[pixel * 3 + channel] = sourceByte(pixel, channel);
-          destPixels.ScanLine(0)[pixel * 3 + channel] = destByte(pixel, channel);
-        }
+      // Channels in a 24-bit row's order: blue, green, red.
+      const auto colour = [](auto byte, int pixel) {
+        return RGBColor(byte(pixel, 2), byte(pixel, 1), byte(pixel, 0));
+      };
+      for (int pixel = 0; pixel < 16; ++pixel) {
+        sourcePixels.Store(pixel, 0, colour(sourceByte, pixel));
+        destPixels.Store(pixel, 0, colour(destByte, pixel));
+      }
     }
     BitBlt(dest.Canvas(), 0, 0, 16, 1, source.Canvas(), 0, 0, c.rop);
     for (int pixel = 0; pixel < 16; ++pixel)
@@ -148,20 +151,4 @@ TEST(BitBltTest, PaintBoxCanvasAppliesItsOriginAndClip) {
   EXPECT_EQ(box.Pixel(10, 0), clInvalid);
   BitBlt(box, 20, 0, 6, 6, source.Canvas(), 0, 0, SRCCOPY);
   EXPECT_EQ(changes, 1) << "nothing written, nothing to present";
-}
-
-TEST(PresentTest, BgrRowsBecomeRgbWithoutWritingPastTheEnd) {
-  for (std::size_t pixels = 0; pixels <= 9; ++pixels) {
-    std::vector<std::uint8_t> in(pixels * 3), out(pixels * 3 + 8, 0xAB);
-    for (std::size_t i = 0; i < in.size(); ++i)
-      in[i] = static_cast<std::uint8_t>(i * 7 + 1);
-    CopyBgrAsRgb(in.data(), out.data(), pixels);
-    for (std::size_t p = 0; p < pixels; ++p) {
-      EXPECT_EQ(out[3 * p], in[3 * p + 2]) << pixels << " pixels, pixel " << p;
-      EXPECT_EQ(out[3 * p + 1], in[3 * p + 1]) << pixels << " pixels, pixel " << p;
-      EXPECT_EQ(out[3 * p + 2], in[3 * p]) << pixels << " pixels, pixel " << p;
-    }
-    for (std::size_t i = pixels * 3; i < out.size(); ++i)
-      EXPECT_EQ(out[i], 0xAB) << pixels << " pixels, byte " << i;
-  }
 }

@@ -95,7 +95,8 @@ TEST(BitmapTest, TakePictureAndAssignReplaceTheStorage) {
   EXPECT_EQ(copy.Width(), 3);
   EXPECT_EQ(copy.PixelFormat(), TPixelFormat::pf8bit);
   EXPECT_EQ(FirstDifference(copy, bitmap), "");
-  TPixelWriter(copy).ScanLine(0)[0] = 77; // a copy, not shared storage
+  TPixelWriter(copy).Store(0, 0, RGBColor(77, 77, 77)); // a copy, not shared storage
+  EXPECT_EQ(copy.ScanLine(0)[0], 77);
   EXPECT_EQ(bitmap.ScanLine(0)[0], 0);
 }
 
@@ -161,76 +162,57 @@ TEST(BitmapTest, MaskMarksExactlyTheKeyColour) {
   EXPECT_EQ(grey.ScanLine(0)[0] & 0xE0, 0b10100000);
 }
 
-// Reading a row never gives an address to write through, not even on a bitmap one may change.
+// Reading a row never gives an address to write through, not even on a bitmap one may change,
+// and the writer writes only through its own calls.
 static_assert(std::is_same_v<decltype(std::declval<TBitmap&>().ScanLine(0)), const std::uint8_t*>,
               "writing goes through a TPixelWriter");
+template <typename TWriter> constexpr bool kWriterHandsOutRows = requires(const TWriter& writer) {
+  writer.ScanLine(0);
+};
+static_assert(!kWriterHandsOutRows<TPixelWriter>, "a writer hands out no row address");
 
-// The old way to break the pen: a row address taken, a polyline drawn (the pen learns its ink),
-// then a write through the address behind the pen's back, and the same polyline again, which
-// trusted its memo and skipped the pixel. Now the address comes from a writer, the polyline is
-// refused while the writer lives, and the frame comes out as if the pen had no memo.
-TEST(BitmapTest, ARowAddressKeptAcrossAPolylineCannotLeaveAWrongFrame) {
-  // A tendril of a pen wide enough for the memo, with (50, 30) inside its ink.
-  constexpr std::int32_t probeX = 50, probeY = 30;
-  const std::array<TPoint, 4> tendril{{{10, 30}, {50, 28}, {80, 34}, {110, 30}}};
-  TBitmap expected, picture;
-  Resize(expected, 120, 60);
-  Resize(picture, 120, 60);
-  expected.Canvas().Pen.Width = picture.Canvas().Pen.Width = 21;
-  expected.Canvas().Polyline(tendril);
-
-  TCanvas& canvas = picture.Canvas();
-  canvas.Polyline(tendril);
-  {
-    const TPixelWriter pixels(picture);
-    std::uint8_t* row = pixels.ScanLine(probeY);
-    EXPECT_THROW(canvas.Polyline(tendril), ERangeError);
-    canvas.MoveTo(probeX, probeY);
-    EXPECT_THROW(canvas.LineTo(probeX + 1, probeY), ERangeError);
-    StoreColor(row + 3 * probeX, clWhite);
-  }
-  ASSERT_EQ(At(picture, probeX, probeY), clWhite);
-  canvas.Polyline(tendril);
-  EXPECT_EQ(FirstDifference(picture, expected), "");
-}
-
-// Whatever would move the pixels refuses while a writer lives, so its addresses stay good.
-TEST(BitmapTest, StorageStaysWhileAWriterLives) {
-  struct Change {
-    const char* name;
-    void (*change)(TBitmap& bitmap);
-  } const changes[] = {
-      {"a new width", [](TBitmap& b) { b.SetWidth(7); }},
-      {"a new height", [](TBitmap& b) { b.SetHeight(7); }},
-      {"a new format", [](TBitmap& b) { b.SetPixelFormat(TPixelFormat::pf8bit); }},
-      {"a mask", [](TBitmap& b) { b.Mask(clWhite); }},
-      {"a picture taken over",
-       [](TBitmap& b) {
-         b.TakePicture(2, 2, TPixelFormat::pf24bit, std::vector<std::uint8_t>(12, 0));
-       }},
-      {"a picture assigned",
-       [](TBitmap& b) {
-         TBitmap other;
-         Resize(other, 2, 2);
-         b.Assign(other);
-       }},
-  };
-  for (const Change& c : changes) {
-    TBitmap bitmap;
-    Resize(bitmap, 4, 3);
-    const std::uint64_t generation = bitmap.StorageGeneration();
-    {
+// A writer writes in the bitmap's own format, checks every pixel it is given and fills only the
+// part of an area inside the picture: whole rows, part rows, grey and other colours.
+TEST(BitmapTest, WriterStoresAndFillsInTheBitmapsFormat) {
+  const TColor orange = RGBColor(250, 120, 10);
+  // Two colours stored in turn, and what the format keeps of each.
+  struct Case {
+    TPixelFormat format;
+    TColor first, firstReads, second, secondReads;
+  } const cases[] = {
+      {TPixelFormat::pf24bit, RGBColor(1, 2, 3), RGBColor(1, 2, 3), clWhite, clWhite},
+      {TPixelFormat::pf8bit, RGBColor(9, 9, 9), RGBColor(9, 9, 9), orange, RGBColor(146, 146, 146)},
+      {TPixelFormat::pf1bit, clWhite, clWhite, orange, clBlack}};
+  const struct {
+    TRect area;
+    TColor colour;
+  } fills[] = {{{-5, -5, 50, 50}, clBlack}, // beyond every edge: the whole picture
+               {{2, 1, 7, 3}, RGBColor(40, 40, 40)},
+               {{0, 2, 11, 4}, orange},
+               {{6, 0, 6, 4}, clBlack}}; // empty
+  for (const Case& c : cases)
+    for (const auto& fill : fills) {
+      TBitmap bitmap;
+      Resize(bitmap, 11, 4);
+      bitmap.SetPixelFormat(c.format);
       const TPixelWriter pixels(bitmap);
-      std::uint8_t* row = pixels.ScanLine(2);
-      EXPECT_THROW(c.change(bitmap), ERangeError) << c.name;
-      EXPECT_EQ(bitmap.StorageGeneration(), generation) << c.name;
-      EXPECT_EQ(bitmap.Width(), 4) << c.name;
-      EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf24bit) << c.name;
-      StoreColor(row + 3 * 3, clBlack); // still the picture's own row
-      EXPECT_EQ(At(bitmap, 3, 2), clBlack) << c.name;
-      EXPECT_THROW(pixels.ScanLine(3), ERangeError);
+      pixels.Fill(fill.area, fill.colour);
+      TBitmap expected;
+      Resize(expected, 11, 4);
+      for (std::int32_t y = 0; y < 4; ++y)
+        for (std::int32_t x = 0; x < 11; ++x)
+          if (Contains(fill.area, x, y))
+            SetColor(expected, x, y, fill.colour);
+      expected.SetPixelFormat(c.format);
+      EXPECT_EQ(FirstDifference(bitmap, expected), "")
+          << static_cast<int>(c.format) << ": " << fill.area.Left << "," << fill.area.Top;
+
+      pixels.Store(10, 3, c.first);
+      EXPECT_EQ(At(bitmap, 10, 3), c.firstReads);
+      pixels.Store(10, 3, c.second);
+      EXPECT_EQ(At(bitmap, 10, 3), c.secondReads);
+      EXPECT_THROW(pixels.Store(11, 0, c.first), ERangeError);
+      EXPECT_THROW(pixels.Store(0, 4, c.first), ERangeError);
+      EXPECT_THROW(pixels.Store(-1, 0, c.first), ERangeError);
     }
-    c.change(bitmap);
-    EXPECT_GT(bitmap.StorageGeneration(), generation) << c.name;
-  }
 }

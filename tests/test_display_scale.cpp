@@ -1,6 +1,7 @@
-// Enlarging the scene on dense screens: the factor from the desktop's settings, where the
-// enlarged scene sits in a window of any size, which scene point a press covers, the enlarged
-// picture itself, and a form placed and pressed through the headless backend at scale 2.
+// Enlarging the scene on dense screens: the factor a window asks for in the room the screen has,
+// and the presenter every backend shows windows through (where the enlarged scene sits in a
+// window of any size, the enlarged picture, which scene pixel a press covers), run through the
+// headless backend as the program runs it: a form, its presses and its message boxes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,110 +10,117 @@
 #include <vector>
 
 #include "DisplayScale.h"
+#include "Errors.h"
 #include "Forms.h"
 #include "Graphics.h"
 #include "PlatformFixture.h"
+#include "Presenter.h"
 
 namespace {
 
 constexpr std::int32_t kSceneW = 400, kSceneH = 256;
 
-TScaleSources Sources(std::optional<std::string> porumina, std::optional<std::string> gdk,
-                      std::optional<double> dpi, std::int32_t workW = 3840,
-                      std::int32_t workH = 2160) {
-  TScaleSources sources;
-  sources.PoruminaScale = std::move(porumina);
-  sources.GdkScale = std::move(gdk);
-  sources.XftDpi = dpi;
-  sources.WorkWidth = workW;
-  sources.WorkHeight = workH;
-  sources.ClientWidth = kSceneW;
-  sources.ClientHeight = kSceneH;
-  sources.FrameWidth = 6;
-  sources.FrameHeight = 25;
-  return sources;
+TScaleRequest Desktop(std::int32_t scale) {
+  return TScaleRequest{std::nullopt, scale};
+}
+
+TScaleRequest Fixed(std::int32_t scale) {
+  return TScaleRequest{scale, kMaxDisplayScale};
 }
 
 } // namespace
 
-TEST(DisplayScaleTest, DesktopSettingsWithinTheWorkArea) {
-  const auto none = std::nullopt;
+TEST(DisplayScaleTest, DesktopFactorIsLoweredUntilTheWindowFitsTheWorkArea) {
   struct Case {
     const char* what;
-    TScaleSources sources;
+    TScaleRequest request;
+    std::int32_t workW, workH;
     std::int32_t scale;
   } cases[] = {
-      {"nothing set", Sources(none, none, none), 1},
-      {"GDK_SCALE 2", Sources(none, "2", none), 2},
-      {"GDK_SCALE wins over Xft.dpi", Sources(none, "3", 96.0), 3},
-      {"GDK_SCALE 2.5 is not whole: Xft.dpi decides", Sources(none, "2.5", 192.0), 2},
-      {"GDK_SCALE 2.5, no Xft.dpi", Sources(none, "2.5", none), 1},
-      {"GDK_SCALE 0", Sources(none, "0", none), 1},
-      {"GDK_SCALE abc", Sources(none, "abc", 288.0), 3},
-      {"GDK_SCALE 8 is cut to 4", Sources(none, "8", none), 4},
-      {"Xft.dpi 96", Sources(none, none, 96.0), 1},
-      {"Xft.dpi 144 rounds down", Sources(none, none, 144.0), 1},
-      {"Xft.dpi 192", Sources(none, none, 192.0), 2},
-      {"Xft.dpi 200", Sources(none, none, 200.0), 2},
-      {"Xft.dpi 400", Sources(none, none, 400.0), 4},
-      {"Xft.dpi 72", Sources(none, none, 72.0), 1},
+      {"1 fits", Desktop(1), 3840, 2160, 1},
+      {"2 fits", Desktop(2), 3840, 2160, 2},
       // 3 x 400 + 6 = 1206 is wider than 1024; 2 x 256 + 25 = 537 fits 768.
-      {"work area too narrow for 3", Sources(none, "3", none, 1024, 768), 2},
-      // 4 x 256 + 25 = 1049 fits 1080 exactly, but not 1048.
-      {"work area just tall enough for 4", Sources(none, none, 400.0, 1920, 1049), 4},
-      {"work area one pixel short of 4", Sources(none, none, 400.0, 1920, 1048), 3},
-      {"work area too small even for 1", Sources(none, "4", none, 300, 200), 1},
-      {"work area unknown", Sources(none, "4", none, 0, 0), 4},
-      {"PORUMINA_SCALE overrides GDK_SCALE", Sources("3", "2", 96.0), 3},
-      {"PORUMINA_SCALE overrides Xft.dpi", Sources("1", none, 384.0), 1},
-      {"PORUMINA_SCALE is not cut by the work area", Sources("2", none, none, 640, 480), 2},
+      {"work area too narrow for 3", Desktop(3), 1024, 768, 2},
+      // 4 x 256 + 25 = 1049 fits 1049 exactly, but not 1048.
+      {"work area just tall enough for 4", Desktop(4), 1920, 1049, 4},
+      {"work area one pixel short of 4", Desktop(4), 1920, 1048, 3},
+      {"work area too small even for 1", Desktop(4), 300, 200, 1},
+      {"work area narrower than the frame", Desktop(2), 5, 2160, 1},
+      {"work area unknown", Desktop(4), 0, 0, 4},
+      {"a factor past 4 is cut", Desktop(9), 0, 0, 4},
+      {"a fixed factor is not cut by the work area", Fixed(2), 640, 480, 2},
+      {"a fixed factor wins over the desktop's", Fixed(1), 3840, 2160, 1},
   };
   for (const Case& c : cases) {
-    const TScaleChoice choice = ChooseDisplayScale(c.sources);
-    EXPECT_EQ(choice.Scale, c.scale) << c.what;
-    EXPECT_EQ(choice.Warning, "") << c.what;
+    const TScaleRoom room{c.workW, c.workH, 6, 25};
+    EXPECT_EQ(ChooseDisplayScale(c.request, room, kSceneW, kSceneH), c.scale) << c.what;
   }
 }
 
-TEST(DisplayScaleTest, BadPoruminaScaleWarnsAndUsesOne) {
-  for (const char* bad : {"0", "5", "x", "", " 2", "-1", "2.0", "99999999999"}) {
-    const TScaleChoice choice = ChooseDisplayScale(Sources(bad, "3", 384.0));
-    EXPECT_EQ(choice.Scale, 1) << '"' << bad << '"';
-    std::string quoted = "\"";
-    quoted.append(bad).push_back('"');
-    for (const std::string& part :
-         {std::string("PORUMINA_SCALE"), quoted, std::string("1 to 4"), std::string("scale 1")})
-      EXPECT_NE(choice.Warning.find(part), std::string::npos)
-          << '"' << bad << "\": " << choice.Warning << " lacks " << part;
-  }
-}
-
-TEST(ScenePlacementTest, LargestWholeFactorCentred) {
+TEST(PresenterTest, PlacesTheSceneAtTheLargestWholeFactorCentred) {
   struct Case {
-    std::int32_t clientW, clientH;
+    std::int32_t windowW, windowH;
     std::int32_t scale, left, top;
+    TRect bandTop, bandBottom, bandLeft, bandRight; // the white border
   } cases[] = {
-      {400, 256, 1, 0, 0},      // as asked at 1
-      {800, 512, 2, 0, 0},      // as asked at 2
-      {801, 513, 2, 0, 0},      // one pixel more: the odd pixel goes right and below
-      {1000, 600, 2, 100, 44},  // larger than asked: a border all round
-      {3840, 2160, 8, 320, 56}, // a kiosk shell's whole output: height decides
-      {1600, 300, 1, 600, 22},  // wide but low: only 1 fits
-      {300, 200, 1, -50, -28},  // smaller than the scene: its middle shows
+      {400, 256, 1, 0, 0, {0, 0, 400, 0}, {0, 256, 400, 256}, {0, 0, 0, 256}, {400, 0, 400, 256}},
+      {800, 512, 2, 0, 0, {0, 0, 800, 0}, {0, 512, 800, 512}, {0, 0, 0, 512}, {800, 0, 800, 512}},
+      // One pixel more: the odd pixel goes right and below.
+      {801, 513, 2, 0, 0, {0, 0, 801, 0}, {0, 512, 801, 513}, {0, 0, 0, 512}, {800, 0, 801, 512}},
+      // Larger than asked: a border all round.
+      {1000, 600, 2, 100, 44, {0, 0, 1000, 44}, {0, 556, 1000, 600}, {0, 44, 100, 556},
+       {900, 44, 1000, 556}},
+      // A kiosk shell's whole output: the height decides.
+      {3840, 2160, 8, 320, 56, {0, 0, 3840, 56}, {0, 2104, 3840, 2160}, {0, 56, 320, 2104},
+       {3520, 56, 3840, 2104}},
+      // Wide but low: only 1 fits.
+      {1600, 300, 1, 600, 22, {0, 0, 1600, 22}, {0, 278, 1600, 300}, {0, 22, 600, 278},
+       {1000, 22, 1600, 278}},
+      // Smaller than the scene: its middle shows, and nothing is left uncovered.
+      {300, 200, 1, -50, -28, {0, 0, 300, 0}, {0, 200, 300, 200}, {0, 0, 0, 200},
+       {300, 0, 300, 200}},
   };
+  TBitmap surface;
+  surface.SetWidth(kSceneW);
+  surface.SetHeight(kSceneH);
   for (const Case& c : cases) {
-    const TScenePlacement place = PlaceScene(kSceneW, kSceneH, c.clientW, c.clientH);
-    EXPECT_EQ(place.Scale, c.scale) << c.clientW << "x" << c.clientH;
-    EXPECT_EQ(place.Left, c.left) << c.clientW << "x" << c.clientH;
-    EXPECT_EQ(place.Top, c.top) << c.clientW << "x" << c.clientH;
-    EXPECT_EQ(place.Width(), kSceneW * c.scale);
-    EXPECT_EQ(place.Height(), kSceneH * c.scale);
+    SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH));
+    TPresenter presenter(kSceneW, kSceneH, 2);
+    presenter.SetWindowSize(c.windowW, c.windowH);
+    const TScenePlacement& place = presenter.Placement();
+    EXPECT_EQ(presenter.ShownScale(), c.scale);
+    EXPECT_EQ(place.Left, c.left);
+    EXPECT_EQ(place.Top, c.top);
+    EXPECT_EQ(place.Width, kSceneW * c.scale);
+    EXPECT_EQ(place.Height, kSceneH * c.scale);
+    // Until a picture comes, all of the window is border.
+    const TPresentedBorder empty = presenter.Border();
+    EXPECT_EQ(presenter.Image().Rows, nullptr);
+    EXPECT_EQ(empty.Bottom.Top, 0);
+    EXPECT_EQ(empty.Bottom.Right, c.windowW);
+    EXPECT_EQ(empty.Bottom.Bottom, c.windowH);
+    presenter.Present(surface);
+    const TPresentedImage image = presenter.Image();
+    EXPECT_NE(image.Rows, nullptr);
+    EXPECT_EQ(image.Left, c.left);
+    EXPECT_EQ(image.Top, c.top);
+    EXPECT_EQ(image.Width, place.Width);
+    EXPECT_EQ(image.Height, place.Height);
+    EXPECT_EQ(image.RowBytes, static_cast<std::size_t>(place.Width) * 3);
+    const TPresentedBorder border = presenter.Border();
+    const auto same = [](const TRect& a, const TRect& b) {
+      return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+    };
+    EXPECT_TRUE(same(border.Top, c.bandTop));
+    EXPECT_TRUE(same(border.Bottom, c.bandBottom));
+    EXPECT_TRUE(same(border.Left, c.bandLeft));
+    EXPECT_TRUE(same(border.Right, c.bandRight));
   }
 }
 
-TEST(ScenePlacementTest, PressesLandOnTheScenePixelTheyCoverOrTheNearest) {
+TEST(PresenterTest, PressesLandOnTheScenePixelTheyCoverOrTheNearest) {
   struct Case {
-    std::int32_t clientW, clientH, x, y;
+    std::int32_t windowW, windowH, x, y;
     std::int32_t sceneX, sceneY;
   } cases[] = {
       {800, 512, 0, 0, 0, 0},
@@ -126,13 +134,63 @@ TEST(ScenePlacementTest, PressesLandOnTheScenePixelTheyCoverOrTheNearest) {
       {1000, 600, 999, 599, 399, 255},
       {1000, 600, 50, 300, 0, 128},
       {1000, 600, 500, 580, 200, 255},
-      {300, 200, 0, 0, 50, 28}, // a window smaller than the scene shows its middle
+      {1000, 600, -7, 9999, 0, 255}, // outside the window altogether, as a grab may report
+      {300, 200, 0, 0, 50, 28},      // a window smaller than the scene shows its middle
       {300, 200, 299, 199, 349, 227},
   };
   for (const Case& c : cases) {
-    const TScenePoint point = SceneAt(PlaceScene(kSceneW, kSceneH, c.clientW, c.clientH), c.x, c.y);
-    EXPECT_EQ(point.X, c.sceneX) << c.clientW << "x" << c.clientH << " at " << c.x << "," << c.y;
-    EXPECT_EQ(point.Y, c.sceneY) << c.clientW << "x" << c.clientH << " at " << c.x << "," << c.y;
+    TPresenter presenter(kSceneW, kSceneH, 2);
+    presenter.SetWindowSize(c.windowW, c.windowH);
+    const TScenePoint point = presenter.SceneAt(c.x, c.y);
+    EXPECT_EQ(point.X, c.sceneX) << c.windowW << "x" << c.windowH << " at " << c.x << "," << c.y;
+    EXPECT_EQ(point.Y, c.sceneY) << c.windowW << "x" << c.windowH << " at " << c.x << "," << c.y;
+  }
+}
+
+// The asked size is the scene's times the factor, with the project's overflow rule; a size that
+// does not fit 32 bits leaves the presenter as it was.
+TEST(PresenterTest, AskedSizeOverflowRaisesIntOverflow) {
+  TPresenter presenter(kSceneW, kSceneH, 2);
+  EXPECT_EQ(presenter.AskedSize(), (TSize{800, 512}));
+  EXPECT_THROW(TPresenter(1 << 30, kSceneH, 2), EIntOverflow);
+  EXPECT_THROW(presenter.SetScene(kSceneW, 1 << 29, 4), EIntOverflow);
+  EXPECT_EQ(presenter.AskedSize(), (TSize{800, 512}));
+  EXPECT_EQ(presenter.SceneSize(), (TSize{kSceneW, kSceneH}));
+  presenter.SetScene((1 << 29) - 1, 1, 4); // the largest side that fits at 4
+  EXPECT_EQ(presenter.AskedSize().Width, 2147483644);
+}
+
+TEST(PresenterTest, ShowsOnlyTwentyFourBitSurfacesOfTheScenesSize) {
+  TPresenter presenter(8, 8, 1);
+  TBitmap surface;
+  surface.SetWidth(8);
+  surface.SetHeight(8);
+  surface.SetPixelFormat(TPixelFormat::pf8bit);
+  EXPECT_THROW(presenter.Present(surface), ENotSupported);
+  surface.SetPixelFormat(TPixelFormat::pf24bit);
+  surface.SetWidth(9);
+  EXPECT_THROW(presenter.Present(surface), ENotSupported);
+  EXPECT_TRUE(presenter.Scene().empty());
+  surface.SetWidth(8);
+  presenter.Present(surface);
+  EXPECT_EQ(presenter.Scene().size(), 8u * 8u * 3u);
+  presenter.SetScene(4, 4, 1);
+  EXPECT_TRUE(presenter.Scene().empty()) << "a picture of the old size is forgotten";
+}
+
+TEST(PresentTest, BgrRowsBecomeRgbWithoutWritingPastTheEnd) {
+  for (std::size_t pixels = 0; pixels <= 9; ++pixels) {
+    std::vector<std::uint8_t> in(pixels * 3), out(pixels * 3 + 8, 0xAB);
+    for (std::size_t i = 0; i < in.size(); ++i)
+      in[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    CopyBgrAsRgb(in.data(), out.data(), pixels);
+    for (std::size_t p = 0; p < pixels; ++p) {
+      EXPECT_EQ(out[3 * p], in[3 * p + 2]) << pixels << " pixels, pixel " << p;
+      EXPECT_EQ(out[3 * p + 1], in[3 * p + 1]) << pixels << " pixels, pixel " << p;
+      EXPECT_EQ(out[3 * p + 2], in[3 * p]) << pixels << " pixels, pixel " << p;
+    }
+    for (std::size_t i = pixels * 3; i < out.size(); ++i)
+      EXPECT_EQ(out[i], 0xAB) << pixels << " pixels, byte " << i;
   }
 }
 
@@ -176,12 +234,32 @@ struct TScenePress {
   std::int32_t x, y;
 };
 
+TSettingSources ScaleSetting(const char* value) {
+  TSettingSources sources;
+  sources.Scale = value;
+  return sources;
+}
+
+// Whether `image` shows every pixel of `surface` as a scale x scale block of its colour.
+bool ShowsInBlocks(const TPresentedImage& image, const TBitmap& surface, std::int32_t scale) {
+  if (image.Width != surface.Width() * scale || image.Height != surface.Height() * scale)
+    return false;
+  for (std::int32_t y = 0; y < image.Height; ++y)
+    for (std::int32_t x = 0; x < image.Width; ++x) {
+      const std::uint8_t* shown = image.Rows + image.RowBytes * y + 3 * x;
+      if (RGBColor(shown[0], shown[1], shown[2]) !=
+          surface.Canvas().Pixel(x / scale, y / scale))
+        return false;
+    }
+  return true;
+}
+
 } // namespace
 
 using ScaledFormTest = PlatformFixture;
 
-TEST_F(ScaledFormTest, CentredByItsEnlargedSizeAndPressedAnywhere) {
-  backend->Scale = 2;
+TEST_F(ScaledFormTest, CentredByItsEnlargedSizeDrawnInBlocksAndPressedAnywhere) {
+  UseSettings(ScaleSetting("2"));
   backend->DisplayWidth = 2048;
   backend->DisplayHeight = 1536;
   std::vector<TScenePress> presses;
@@ -199,18 +277,27 @@ TEST_F(ScaledFormTest, CentredByItsEnlargedSizeAndPressedAnywhere) {
   form.Show();
   const THeadlessWindowState* window = backend->Window(form.Handle());
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->WindowWidth, 800);
-  EXPECT_EQ(window->WindowHeight, 512);
+  EXPECT_EQ(window->Presenter, &form.Presenter()) << "the window shows the form's own presenter";
+  EXPECT_EQ(window->Presenter->WindowSize(), (TSize{800, 512}));
   EXPECT_EQ(window->Left, 621);
   EXPECT_EQ(window->Top, 499);
-  EXPECT_EQ(window->Enlarged.size(), std::size_t{800 * 512 * 3});
+
+  // A diagonal line gives the picture something to enlarge; drawing presents it.
+  TCanvas& canvas = form.FindControl<TPaintBox>("Box")->Canvas();
+  canvas.MoveTo(10, 20);
+  canvas.LineTo(390, 240);
+  EXPECT_TRUE(ShowsInBlocks(window->Presenter->Image(), form.Surface(), 2));
 
   // A tiling manager makes the window larger: the scene sits centred at 2 on a border, and a
   // press on the border still reaches the paint box, at the nearest scene pixel.
   backend->ResizeWindow(form.Handle(), 1000, 600);
-  form.Present();
-  EXPECT_EQ(window->Placement.Left, 100);
-  EXPECT_EQ(window->Placement.Top, 44);
+  EXPECT_EQ(window->Presenter->Placement().Left, 100);
+  EXPECT_EQ(window->Presenter->Placement().Top, 44);
+  EXPECT_TRUE(ShowsInBlocks(window->Presenter->Image(), form.Surface(), 2));
+  // Larger still: the same picture at 3.
+  backend->ResizeWindow(form.Handle(), 1300, 800);
+  EXPECT_TRUE(ShowsInBlocks(window->Presenter->Image(), form.Surface(), 3));
+  backend->ResizeWindow(form.Handle(), 1000, 600);
   struct Case {
     std::int32_t x, y, sceneX, sceneY;
   } cases[] = {{101, 45, 0, 0}, {500, 300, 200, 128}, {3, 3, 0, 0}, {999, 599, 399, 255}};
@@ -221,5 +308,56 @@ TEST_F(ScaledFormTest, CentredByItsEnlargedSizeAndPressedAnywhere) {
   for (std::size_t i = 0; i < presses.size(); ++i) {
     EXPECT_EQ(presses[i].x, cases[i].sceneX) << "press " << i;
     EXPECT_EQ(presses[i].y, cases[i].sceneY) << "press " << i;
+  }
+}
+
+// A box takes the scale its window shows, not the one it asked for; one with no window on
+// screen takes the desktop's.
+TEST_F(ScaledFormTest, BoxesTakeTheScaleTheirWindowShows) {
+  UseSettings(ScaleSetting("2"));
+  backend->DisplayWidth = 3840;
+  backend->DisplayHeight = 2160;
+  TForm form(*application, SceneLayout(), {TEventBinding{"BoxMouseDown", nullptr}});
+  application->MessageBox("before", "t", MB_OK);
+  form.Show();
+  application->MessageBox("as asked", "t", MB_OK);
+  const struct {
+    std::int32_t width, height;
+    std::int32_t scale;
+  } sizes[] = {
+      {1200, 768, 3},  // a manager gave it room for 3
+      {400, 256, 1},   // or shrank it to the scene's own size
+      {3840, 2160, 4}, // a kiosk shell shows 8: the box stays at the largest factor asked for
+  };
+  for (const auto& size : sizes) {
+    backend->ResizeWindow(form.Handle(), size.width, size.height);
+    application->MessageBox("resized", "t", MB_OK);
+  }
+  ASSERT_EQ(backend->Boxes.size(), 5u);
+  EXPECT_EQ(backend->Boxes[0].Owner, 0u);
+  EXPECT_EQ(backend->Boxes[0].Scale, 2);
+  EXPECT_EQ(backend->Boxes[1].Owner, form.Handle());
+  EXPECT_EQ(backend->Boxes[1].Scale, 2);
+  for (std::size_t i = 0; i < std::size(sizes); ++i)
+    EXPECT_EQ(backend->Boxes[i + 2].Scale, sizes[i].scale) << sizes[i].width;
+}
+
+TEST_F(ScaledFormTest, BoxWithoutAWindowTakesTheDesktopsScale) {
+  const struct {
+    const char* what;
+    TSettingSources sources;
+    std::int32_t scale;
+  } cases[] = {
+      {"nothing set", TSettingSources{}, 1},
+      {"PORUMINA_SCALE", ScaleSetting("3"), 3},
+      {"GDK_SCALE", TSettingSources{std::nullopt, "4", std::nullopt, std::nullopt}, 4},
+      {"Xft.dpi", TSettingSources{std::nullopt, std::nullopt, "192", std::nullopt}, 2},
+  };
+  for (const auto& c : cases) {
+    UseSettings(c.sources);
+    backend->Boxes.clear();
+    application->MessageBox("no window", "t", MB_OK);
+    ASSERT_EQ(backend->Boxes.size(), 1u) << c.what;
+    EXPECT_EQ(backend->Boxes[0].Scale, c.scale) << c.what;
   }
 }

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "Application.h"
 #include "Errors.h"
 #include "FltkBackend.h"
+#include "Presenter.h"
 #include "XClient.h"
 
 namespace {
@@ -60,8 +62,11 @@ protected:
       usleep(10000);
     setenv("DISPLAY", DisplayName(displayNumber_).c_str(), 1);
     probe_ = new TXClient();
-    if (probe_->Connected())
-      backend_ = CreateFltkBackend().release();
+    if (!probe_->Connected())
+      return;
+    // A desktop's font resolution, as xrdb would set it, for the backend to find on opening.
+    probe_->SetResources("Xft.dpi:\t192\n");
+    backend_ = CreateFltkBackend().release();
   }
 
   static void TearDownTestSuite() {
@@ -89,39 +94,94 @@ protected:
   static inline TBackend* backend_ = nullptr; // kept for the process: FLTK cannot reopen
 };
 
-TEST_F(FltkBackendTest, FixedSizeWindowHasEqualMinimumAndMaximumAndShowsTheSurfaceInRgbOrder) {
-  TNativeWindowOptions options;
-  options.Caption = "テスト";
-  options.ClientWidth = 40;
-  options.ClientHeight = 20;
-  auto window = backend_->CreateWindow(options);
-  // Left half red, right half blue: a swapped channel order shows as blue on the left.
-  TBitmap surface;
+// A 40 x 20 surface: left half red, right half blue, so a swapped channel order shows as blue on
+// the left.
+void PaintHalves(TBitmap& surface) {
   surface.SetWidth(40);
   surface.SetHeight(20);
-  const TPixelWriter pixels(surface);
-  for (std::int32_t y = 0; y < 20; ++y)
-    for (std::int32_t x = 0; x < 40; ++x) {
-      std::uint8_t* pixel = pixels.ScanLine(y) + x * 3;
-      pixel[0] = x < 20 ? 0 : 255; // blue
-      pixel[1] = 0;
-      pixel[2] = x < 20 ? 255 : 0; // red
-    }
+  TCanvas& canvas = surface.Canvas();
+  for (std::int32_t y = 0; y < 20; ++y) {
+    canvas.Pen.Color = RGBColor(255, 0, 0);
+    canvas.MoveTo(0, y);
+    canvas.LineTo(20, y);
+    canvas.Pen.Color = RGBColor(0, 0, 255);
+    canvas.MoveTo(20, y);
+    canvas.LineTo(40, y);
+  }
+}
+
+// What a window pixel is: pure red, pure blue, white, or anything else.
+enum class TShade { Red, Blue, White, Other };
+TShade ShadeAt(TXClient& client, std::uint64_t window, int x, int y) {
+  switch (client.PixelRgb(window, x, y)) {
+  case 0xFFFFFF:
+    return TShade::White;
+  case 0xFF0000:
+    return TShade::Red;
+  case 0x0000FF:
+    return TShade::Blue;
+  default:
+    return TShade::Other;
+  }
+}
+
+TEST_F(FltkBackendTest, FixedSizeWindowAsksForTheEnlargedSizeAndDrawsInRgbOrder) {
+  TNativeWindowOptions options;
+  options.Caption = "テスト";
+  TPresenter presenter(40, 20, 2);
+  auto window = backend_->CreateWindow(options, presenter);
+  TBitmap surface;
+  PaintHalves(surface);
   window->Show();
-  window->Present(surface);
+  presenter.Present(surface);
+  window->Redraw();
   const std::uint64_t xid = MappedWindow();
   ASSERT_NE(xid, 0u);
   for (int i = 0; i < 20; ++i)
     backend_->PumpEvents();
+  EXPECT_TRUE(window->OnScreen());
+  EXPECT_EQ(presenter.WindowSize(), (TSize{80, 40}));
 
   int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
   ASSERT_TRUE(probe_->SizeLimits(xid, minWidth, minHeight, maxWidth, maxHeight));
-  EXPECT_EQ(minWidth, 40);
-  EXPECT_EQ(maxWidth, 40);
-  EXPECT_EQ(minHeight, 20);
-  EXPECT_EQ(maxHeight, 20);
-  EXPECT_EQ(probe_->PixelRgb(xid, 5, 10), 0xFF0000u);
-  EXPECT_EQ(probe_->PixelRgb(xid, 35, 10), 0x0000FFu);
+  EXPECT_EQ(minWidth, 80);
+  EXPECT_EQ(maxWidth, 80);
+  EXPECT_EQ(minHeight, 40);
+  EXPECT_EQ(maxHeight, 40);
+  EXPECT_EQ(ShadeAt(*probe_, xid, 10, 20), TShade::Red);
+  EXPECT_EQ(ShadeAt(*probe_, xid, 70, 20), TShade::Blue);
+}
+
+// Given another size than it asked for (here by a client resizing it, as a tiling manager does),
+// the window tells its presenter, which places the scene whole and centred on white.
+TEST_F(FltkBackendTest, ResizedWindowShowsTheSceneCentredOnWhite) {
+  TNativeWindowOptions options;
+  options.Resizable = true;
+  TPresenter presenter(40, 20, 1);
+  auto window = backend_->CreateWindow(options, presenter);
+  TBitmap surface;
+  PaintHalves(surface);
+  window->Show();
+  presenter.Present(surface);
+  window->Redraw();
+  const std::uint64_t xid = MappedWindow();
+  ASSERT_NE(xid, 0u);
+  probe_->Resize(xid, 100, 60);
+  for (int i = 0; i < 50 && presenter.WindowSize() != TSize{100, 60}; ++i) {
+    backend_->PumpEvents();
+    usleep(10000);
+  }
+  for (int i = 0; i < 20; ++i)
+    backend_->PumpEvents();
+  // 100 x 60 holds the scene at 2 (80 x 40), with 10 pixels of white all round.
+  ASSERT_EQ(presenter.WindowSize(), (TSize{100, 60}));
+  EXPECT_EQ(presenter.ShownScale(), 2);
+
+  EXPECT_EQ(ShadeAt(*probe_, xid, 5, 30), TShade::White);
+  EXPECT_EQ(ShadeAt(*probe_, xid, 50, 5), TShade::White);
+  EXPECT_EQ(ShadeAt(*probe_, xid, 95, 55), TShade::White);
+  EXPECT_EQ(ShadeAt(*probe_, xid, 10, 10), TShade::Red);
+  EXPECT_EQ(ShadeAt(*probe_, xid, 89, 49), TShade::Blue);
 }
 
 // A main window that takes no part in the test but being closed.
@@ -140,9 +200,9 @@ private:
 };
 
 TEST_F(FltkBackendTest, MainWindowClosedWhileABoxIsOpenEndsTheLoopOnceTheBoxIsClosed) {
-  TApplication application;
-  Application = &application;
   SetBackend(CreateFltkBackend());
+  TApplication application(CurrentBackend());
+  Application = &application;
   TClosingForm* form = nullptr;
   application.CreateForm(form);
   form->Show();
@@ -166,16 +226,9 @@ TEST_F(FltkBackendTest, MainWindowClosedWhileABoxIsOpenEndsTheLoopOnceTheBoxIsCl
   SetBackend(nullptr);
 }
 
-TEST_F(FltkBackendTest, PresentRejectsNon24BitSurfaces) {
-  TNativeWindowOptions options;
-  options.ClientWidth = 8;
-  options.ClientHeight = 8;
-  auto window = backend_->CreateWindow(options);
-  TBitmap surface;
-  surface.SetWidth(8);
-  surface.SetHeight(8);
-  surface.SetPixelFormat(TPixelFormat::pf8bit);
-  EXPECT_THROW(window->Present(surface), ENotSupported);
+// The backend hands the settings reader the X resource as the server holds it.
+TEST_F(FltkBackendTest, SuppliesXftDpiAsText) {
+  EXPECT_EQ(backend_->FontDpiSetting(), std::optional<std::string>("192"));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// What the pen knows it has inked: the memo itself against a plain model, and every other way of
-// writing pixels making the pen ink again.
+// What the pen knows it has inked: the memo itself against a plain model, and pen batches drawing
+// whole frames by the per-pixel rule.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,98 +13,12 @@
 #include "InkMemo.h"
 #include "Pictures.h"
 
-namespace {
-
-// Every way a picture's pixels can change besides the pen's own ink, each leaving the probe pixel
-// (40, 30) of a 120 x 60 picture white or red: a wide black line drawn again afterwards must ink
-// it again. The memo is kept for pens of 16 pixels and more.
-constexpr std::int32_t kProbeX = 40, kProbeY = 30;
-
-struct WritePath {
-  const char* name;
-  void (*write)(TBitmap& picture);
-};
-
-const WritePath kWritePaths[] = {
-    {"a write through a pixel writer", [](TBitmap& p) { SetColor(p, kProbeX, kProbeY, clWhite); }},
-    {"a blit into the picture",
-     [](TBitmap& p) {
-       TBitmap white;
-       Resize(white, 8, 8);
-       BitBlt(p.Canvas(), kProbeX - 3, kProbeY - 3, 8, 8, white.Canvas(), 0, 0, SRCCOPY);
-     }},
-    {"an OR blit into the picture through a region canvas",
-     [](TBitmap& p) {
-       TBitmap red;
-       Resize(red, 4, 4);
-       Fill(red, RGBColor(255, 0, 0));
-       TCanvas region(p, 5, 5, TRect{0, 0, p.Width(), p.Height()}, [] {});
-       BitBlt(region, kProbeX - 5, kProbeY - 5, 1, 1, red.Canvas(), 0, 0, SRCPAINT);
-     }},
-    {"a wide line in another colour",
-     [](TBitmap& p) { DrawLine(p.Canvas(), kProbeX, kProbeY, kProbeX + 1, kProbeY, 17, clWhite); }},
-    {"a thin line in another colour",
-     [](TBitmap& p) { DrawLine(p.Canvas(), kProbeX, kProbeY, kProbeX + 1, kProbeY, 1, clWhite); }},
-    {"a narrow pen in another colour",
-     [](TBitmap& p) {
-       DrawLine(p.Canvas(), kProbeX, kProbeY, kProbeX, kProbeY + 1, 2, RGBColor(255, 0, 0));
-     }},
-    {"another canvas on the same picture",
-     [](TBitmap& p) {
-       TCanvas other(p, 0, 0, TRect{0, 0, p.Width(), p.Height()}, [] {});
-       DrawLine(other, kProbeX, kProbeY, kProbeX + 1, kProbeY, 20, clWhite);
-     }},
-    {"shrinking and growing",
-     [](TBitmap& p) {
-       p.SetWidth(20);
-       p.SetWidth(120);
-     }},
-    {"a picture taken over",
-     [](TBitmap& p) {
-       p.TakePicture(120, 60, TPixelFormat::pf24bit, std::vector<std::uint8_t>(120 * 60 * 3, 0xFF));
-     }},
-    {"a picture assigned",
-     [](TBitmap& p) {
-       TBitmap white;
-       Resize(white, 120, 60);
-       p.Assign(white);
-     }},
-};
-
-} // namespace
-
-// A stale memo of inked pixels must never leave a pixel unpainted: for every other write path,
-// and for a line over whole rows of ink, one whose box lies inside known ink, and a partly new
-// one.
-TEST(InkMemoTest, EveryOtherWritePathMakesThePenInkAgain) {
-  struct Line {
-    const char* name;
-    std::int32_t x0, y0, x1, y1, width;
-  } const lines[] = {{"over whole rows", -10, kProbeY, 130, kProbeY, 21},
-                     {"inside known ink", kProbeX, kProbeY, kProbeX + 1, kProbeY, 17},
-                     {"partly new", 20, kProbeY, 100, kProbeY + 4, 17}};
-  for (const WritePath& path : kWritePaths)
-    for (const Line& line : lines) {
-      TBitmap picture;
-      Resize(picture, 120, 60);
-      // Ink around the probe first, not over whole rows, so the second line's box is known.
-      DrawLine(picture.Canvas(), 10, kProbeY, 60, kProbeY, 31);
-      DrawLine(picture.Canvas(), line.x0, line.y0, line.x1, line.y1, line.width);
-      path.write(picture);
-      ASSERT_NE(At(picture, kProbeX, kProbeY), clBlack)
-          << path.name << ": did not change the pixel";
-      picture.Canvas().Pen.Color = clBlack;
-      DrawLine(picture.Canvas(), line.x0, line.y0, line.x1, line.y1, line.width);
-      EXPECT_EQ(At(picture, kProbeX, kProbeY), clBlack)
-          << path.name << ", then a line " << line.name;
-    }
-}
-
 // Frames of tendril-like random walks, as the scene draws them (thick black pens, mostly over
-// ink already there), with now and then a pen of another colour, a line through a clipped region
-// canvas, a pixel written directly or a blit. The picture is compared with the per-pixel rule
-// only at the end of each frame, so the memo of inked pixels carries across the whole frame.
-TEST(InkMemoTest, RandomFramesMatchThePerPixelRule) {
+// ink already there), in pen batches, with now and then a pen of another colour, a line through a
+// clipped region canvas, a pixel written directly or a blit, each of the last three between
+// batches. The picture is compared with the per-pixel rule only at the end of each frame, so the
+// memo of inked pixels carries across all the lines of a batch, and one memory across batches.
+TEST(InkMemoTest, RandomFramesInBatchesMatchThePerPixelRule) {
   std::mt19937 random(20261212);
   std::uniform_int_distribution<int> percent(0, 99), turn(-40, 40), coordinate(0, 399);
   const std::int32_t widths[] = {2, 6, 8, 11, 20, 31, 40, 70};
@@ -117,7 +31,9 @@ TEST(InkMemoTest, RandomFramesMatchThePerPixelRule) {
   TBitmap patch;
   Resize(patch, 9, 7);
   Fill(patch, RGBColor(1, 2, 3));
+  TBatchRun batches;
   for (int frame = 0; frame < 24; ++frame) {
+    batches.End();
     Fill(fast, clWhite);
     Fill(reference, clWhite);
     const std::int32_t width = widths[frame % 8];
@@ -136,19 +52,22 @@ TEST(InkMemoTest, RandomFramesMatchThePerPixelRule) {
           colour = RGBColor(200, 0, 0);
         const bool inBox = event >= 3 && event < 6;
         if (event == 6) {
+          batches.End();
           SetColor(fast, x, y, RGBColor(9, 9, 9));
           SetColor(reference, x, y, RGBColor(9, 9, 9));
         } else if (event == 7) {
+          batches.End();
           BitBlt(fast.Canvas(), x, y, 9, 7, patch.Canvas(), 0, 0, SRCCOPY);
           BitBlt(reference.Canvas(), x, y, 9, 7, patch.Canvas(), 0, 0, SRCCOPY);
         }
-        DrawLine(inBox ? box : fast.Canvas(), x, y, nx, ny, width, colour);
+        DrawLine(batches.On(inBox ? box : fast.Canvas()), x, y, nx, ny, width, colour);
         ReferenceLine(reference, inBox ? boxClip : whole, inBox ? 7 : 0, inBox ? -3 : 0, x, y, nx,
                       ny, width, colour);
         x = nx;
         y = ny;
       }
     }
+    batches.End();
     ASSERT_EQ(FirstDifference(fast, reference), "") << "frame " << frame << ", width " << width;
   }
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -85,8 +86,8 @@ TEST_F(ProgramTest, StartsWithOneFrameTaskThenDrawsSpriteAndTendrilsUntilClosed)
       ASSERT_NE(window, nullptr);
       EXPECT_TRUE(window->Shown);
       EXPECT_EQ(window->Caption, "ポルミナ");
-      EXPECT_EQ(window->ClientWidth, 400);
-      EXPECT_EQ(window->ClientHeight, 256);
+      EXPECT_EQ(window->Presenter->SceneSize(), (TSize{400, 256}));
+      EXPECT_EQ(window->Presenter->WindowSize(), (TSize{400, 256})) << "nothing asks for more";
       // A single fixed frame with a minimise button and no maximise button.
       EXPECT_FALSE(window->Resizable);
       EXPECT_FALSE(window->Maximizable);
@@ -98,7 +99,8 @@ TEST_F(ProgramTest, StartsWithOneFrameTaskThenDrawsSpriteAndTendrilsUntilClosed)
     }
     backend->Clock += 51; // a frame every second pass
     if (pump == 12) {
-      shown = backend->Window(MainHandle())->LastPresented;
+      const auto scene = backend->Window(MainHandle())->Presenter->Scene();
+      shown.assign(scene.begin(), scene.end());
       EventQueue().Post(MainHandle(), TCloseMessage{});
     }
   });
@@ -128,7 +130,7 @@ TEST_F(ProgramTest, StartsWithOneFrameTaskThenDrawsSpriteAndTendrilsUntilClosed)
 TEST_F(ProgramTest, RepaintShowsThePanelsWhiteUntilTheNextFrame) {
   UseBundledSprite();
   bool sceneShown = false, whiteAfterRepaint = false;
-  auto allWhite = [](const std::vector<std::uint8_t>& pixels) {
+  auto allWhite = [](std::span<const std::uint8_t> pixels) {
     return !pixels.empty() &&
            std::all_of(pixels.begin(), pixels.end(), [](std::uint8_t b) { return b == 255; });
   };
@@ -136,11 +138,11 @@ TEST_F(ProgramTest, RepaintShowsThePanelsWhiteUntilTheNextFrame) {
     if (pump <= 3)
       backend->Clock += 101; // frames in the first passes, then the clock stands still
     if (pump == 5) {
-      sceneShown = !allWhite(backend->Window(MainHandle())->LastPresented);
+      sceneShown = !allWhite(backend->Window(MainHandle())->Presenter->Scene());
       EventQueue().Post(MainHandle(), TPaintMessage{}); // uncovered or restored
     }
     if (pump == 6) {
-      whiteAfterRepaint = allWhite(backend->Window(MainHandle())->LastPresented);
+      whiteAfterRepaint = allWhite(backend->Window(MainHandle())->Presenter->Scene());
       EventQueue().Post(MainHandle(), TCloseMessage{});
     }
   });
@@ -296,38 +298,6 @@ TEST_F(ProgramTest, CloseAtAnyStageEndsWithZeroAndTheSameShutDown) {
   }
 }
 
-TEST(LowPowerSwitchTest, OnlyOneTurnsItOnAndOtherValuesNameTheVariableAndTheChoices) {
-  const struct {
-    const char* value;
-    TLoopMode mode;
-    bool complains;
-  } cases[] = {
-      {nullptr, TLoopMode::Busy, false}, {"", TLoopMode::Busy, false},
-      {"0", TLoopMode::Busy, false},     {"1", TLoopMode::LowPower, false},
-      {"yes", TLoopMode::Busy, true},    {"true", TLoopMode::Busy, true},
-      {"2", TLoopMode::Busy, true},      {"01", TLoopMode::Busy, true},
-      {" 1", TLoopMode::Busy, true},     {"1 ", TLoopMode::Busy, true},
-  };
-  for (const auto& c : cases) {
-    const std::string shown = c.value != nullptr ? c.value : "(unset)";
-    const TLowPowerSwitch read = ReadLowPowerSwitch(c.value);
-    EXPECT_EQ(read.Mode, c.mode) << shown;
-    if (!c.complains) {
-      EXPECT_EQ(read.Complaint, "") << shown;
-      continue;
-    }
-    EXPECT_NE(read.Complaint.find("PORUMINA_LOW_POWER=\"" + shown + "\""), std::string::npos)
-        << read.Complaint;
-    EXPECT_NE(read.Complaint.find("1: "), std::string::npos) << read.Complaint;
-    EXPECT_NE(read.Complaint.find("0 or empty: "), std::string::npos) << read.Complaint;
-  }
-  // The complaint speaks the player's language.
-  const TLanguageScope japanese(TLanguage::Japanese);
-  const std::string complaint = ReadLowPowerSwitch("yes").Complaint;
-  EXPECT_NE(complaint.find("PORUMINA_LOW_POWER=\"yes\""), std::string::npos) << complaint;
-  EXPECT_NE(complaint.find("0 か空: "), std::string::npos) << complaint;
-}
-
 // With the switch on, every pass of the program's loop waits for the next frame; the test's pump
 // lets each wait run its full course.
 TEST_F(ProgramTest, LowPowerSwitchMakesEveryPassWaitForTheNextFrame) {
@@ -359,22 +329,73 @@ TEST_F(ProgramTest, LowPowerSwitchMakesEveryPassWaitForTheNextFrame) {
   EXPECT_EQ(waits, (std::vector<std::optional<std::uint32_t>>(10, 101)));
 }
 
-TEST_F(ProgramTest, UnknownLowPowerValueIsReportedAndTheLoopNeverWaits) {
+// Settings that cannot be used are each reported once, in one format, at start-up, and the
+// program runs as if they were not set.
+TEST_F(ProgramTest, UnusableSettingsAreReportedOnceEachAndTheDefaultsRun) {
   UseBundledSprite();
   setenv("PORUMINA_LOW_POWER", "on", 1);
+  setenv("PORUMINA_SCALE", "5", 1);
   testing::internal::CaptureStderr();
   bool waited = false;
+  TSize windowSize;
   const int exitCode = RunScripted([&](int pump) {
     waited = waited || !backend->Waits.empty();
     backend->Clock += 51;
-    if (pump == 8)
+    if (pump == 8) {
+      windowSize = backend->Window(MainHandle())->Presenter->WindowSize();
       EventQueue().Post(MainHandle(), TCloseMessage{});
+    }
   });
   unsetenv("PORUMINA_LOW_POWER");
-  const std::string printed = testing::internal::GetCapturedStderr();
+  unsetenv("PORUMINA_SCALE");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "porumina: PORUMINA_SCALE=\"5\" is not a valid value (a whole number from 1 to 4); "
+            "using scale 1\n"
+            "porumina: PORUMINA_LOW_POWER=\"on\" is not a valid value (1: the low-power loop; 0 or "
+            "empty: the default loop); using the default loop\n");
   EXPECT_EQ(exitCode, 0);
   EXPECT_FALSE(waited);
-  EXPECT_NE(printed.find("PORUMINA_LOW_POWER=\"on\""), std::string::npos) << printed;
+  EXPECT_EQ(windowSize, (TSize{400, 256}));
+}
+
+// On a dense screen the program's window asks for twice its size and shows every scene pixel as
+// a 2 x 2 block, while the program itself sees the same 400 x 256 scene and presses.
+TEST_F(ProgramTest, ScaleTwoEnlargesTheWindowAndItsPictureNotTheScene) {
+  UseBundledSprite();
+  setenv("PORUMINA_SCALE", "2", 1);
+  std::vector<std::int32_t> levels;
+  bool blocksMatch = false;
+  TSize windowSize;
+  const int exitCode = RunScripted([&](int pump) {
+    const THeadlessWindowState* window = backend->Window(MainHandle());
+    if (pump <= 3)
+      backend->Clock += 101;
+    if (pump == 4) {
+      windowSize = window->Presenter->WindowSize();
+      const std::span<const std::uint8_t> scene = window->Presenter->Scene();
+      const TPresentedImage image = window->Presenter->Image();
+      blocksMatch = image.Width == 800 && image.Height == 512;
+      for (std::int32_t y = 0; blocksMatch && y < image.Height; ++y)
+        for (std::int32_t x = 0; blocksMatch && x < image.Width; ++x) {
+          const std::uint8_t* shown = image.Rows + image.RowBytes * y + 3 * x;
+          const std::uint8_t* source = scene.data() + 3 * ((y / 2) * 400 + x / 2);
+          blocksMatch = shown[0] == source[2] && shown[1] == source[1] && shown[2] == source[0];
+        }
+      levels.push_back(DarkLevel);
+      backend->PressAt(MainHandle(), 799, 511); // the last block: scene pixel (399, 255)
+    }
+    if (pump == 5) {
+      levels.push_back(DarkLevel);
+      EventQueue().Post(MainHandle(), TCloseMessage{});
+    }
+  });
+  unsetenv("PORUMINA_SCALE");
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(windowSize, (TSize{800, 512}));
+  EXPECT_TRUE(blocksMatch);
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_EQ(levels[1], levels[0] + 1);
+  EXPECT_EQ(FormMain, nullptr);
 }
 
 TEST_F(ProgramTest, FailedSceneSetUpShowsTheErrorAndFreesWhatExistsInOrder) {

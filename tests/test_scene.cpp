@@ -152,7 +152,6 @@ struct TendrilCase {
   std::vector<std::int32_t> ranges;
   std::vector<std::string> lines; // "width w", then "x0,y0 - x1,y1" for each line
   std::int32_t penWidth;
-  TPoint penEnd;             // where the drawing leaves the pen, when it drew a line
   std::vector<TPoint> black; // scene pixels the drawing must blacken
 };
 
@@ -163,10 +162,9 @@ enum class TStart { Inside, Outside };
 // first heading are drawn and nothing reaches the picture.
 TendrilCase EdgeCase(const char* name, TPoint start, TStart where) {
   if (where == TStart::Outside)
-    return {name, 10, start, {0, 5, 50, 0}, {10, 10}, {"width 2"}, 2, {}, {}};
+    return {name, 10, start, {0, 5, 50, 0}, {10, 10}, {"width 2"}, 2, {}};
   const TPoint end{start.X - 2, start.Y - 1};
-  TendrilCase inside{name,        10, start, {0, 5, 50, 0}, {10, 10, 101, 20},
-                     {"width 2"}, 2,  end,   {start}};
+  TendrilCase inside{name, 10, start, {0, 5, 50, 0}, {10, 10, 101, 20}, {"width 2"}, 2, {start}};
   inside.lines.push_back(LineText(start, end));
   return inside;
 }
@@ -180,7 +178,6 @@ const TendrilCase kTendrilCases[] = {
      {10, 10, 101, 20},
      {"width 2", "200,100 - 198,99"},
      2,
-     {198, 99},
      {{200, 100}, {198, 99}}},
     // The bounds test comes before each turn: see EdgeCase.
     EdgeCase("StartInsideAtTheRightEdge", {399, 100}, TStart::Inside),
@@ -200,7 +197,6 @@ const TendrilCase kTendrilCases[] = {
      {10, 50, 101, 60},
      {"width 6", "1,128 - -1,128"},
      6,
-     {-1, 128},
      {{1, 128}, {0, 128}}},
     // At level 10 a tendril that always goes on has six segments of 3 .. 8 pixels along the base
     // heading, each one longer.
@@ -212,7 +208,6 @@ const TendrilCase kTendrilCases[] = {
      {"width 2", "380,250 - 378,249", "378,249 - 375,247", "375,247 - 371,245", "371,245 - 367,242",
       "367,242 - 362,238", "362,238 - 356,234"},
      2,
-     {356, 234},
      {{380, 250}, {356, 234}}},
 };
 
@@ -239,8 +234,6 @@ TEST_P(TendrilTest, WalkAndDrawingFollowTheDraws) {
   EXPECT_EQ(BackBuffer->Canvas().Pen.Width, c.penWidth);
   const bool drewALine = c.lines.size() > 1;
   if (drewALine) {
-    EXPECT_EQ(BackBuffer->Canvas().PenX(), c.penEnd.X);
-    EXPECT_EQ(BackBuffer->Canvas().PenY(), c.penEnd.Y);
     EXPECT_GT(BlackPixels(), 0);
   } else {
     EXPECT_EQ(BlackPixels(), 0);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Errors.h"
+#include "PenBatch.h"
 #include "SpriteFiles.h"
 #include "VelkBmp.h"
 
@@ -109,21 +110,30 @@ void MakeKeyed(TVelkBitmap& bitmap) {
   bitmap.SetTransparentFromPixel(0, 0);
 }
 
+// The keyed bitmap drawn through its mask onto a target of another colour: the target shows
+// through exactly where the key colour was, and every other pixel is the bitmap's own.
+void ExpectMaskedAt(TVelkBitmap& bitmap, const bool (&keyed)[2][3]) {
+  const TPixel grey{90, 90, 90};
+  TVelkBitmap target;
+  target.Allocate(3, 2, grey);
+  bitmap.DrawOn(target, 0, 0);
+  for (std::int32_t y = 0; y < 2; ++y)
+    for (std::int32_t x = 0; x < 3; ++x) {
+      const TPixel own = bitmap.FRows[y][x];
+      EXPECT_TRUE(SamePixel(target.FRows[y][x], keyed[y][x] ? grey : own)) << x << "," << y;
+    }
+}
+
 TEST(VelkBitmapTest, KeyingBlackensTheKeyAndMasksExactlyThere) {
   TVelkBitmap bitmap;
   MakeKeyed(bitmap);
-  const TVelkBitmap* mask = bitmap.TransparencyMask();
-  ASSERT_NE(mask, nullptr);
-  ASSERT_EQ(mask->Width(), 3);
-  ASSERT_EQ(mask->Height(), 2);
-  const bool keyed[2][3] = {{true, false, false}, {false, false, true}};
   const TPixel kept[2][3] = {{PixelBlack, PixelBlack, PixelRed},
                              {TPixel{255, 0, 0}, PixelWhite, PixelBlack}};
   for (std::int32_t y = 0; y < 2; ++y)
-    for (std::int32_t x = 0; x < 3; ++x) {
-      EXPECT_TRUE(SamePixel(mask->FRows[y][x], keyed[y][x] ? PixelWhite : PixelBlack));
-      EXPECT_TRUE(SamePixel(bitmap.FRows[y][x], kept[y][x]));
-    }
+    for (std::int32_t x = 0; x < 3; ++x)
+      EXPECT_TRUE(SamePixel(bitmap.FRows[y][x], kept[y][x])) << x << "," << y;
+  const bool keyed[2][3] = {{true, false, false}, {false, false, true}};
+  ExpectMaskedAt(bitmap, keyed);
 }
 
 TEST(VelkBitmapTest, KeyingTwiceMasksThePixelsAsTheyAreThen) {
@@ -131,11 +141,8 @@ TEST(VelkBitmapTest, KeyingTwiceMasksThePixelsAsTheyAreThen) {
   MakeKeyed(bitmap);
   // The key pixels are black now: keying to black masks them and the black pixel (1,0).
   bitmap.SetTransparentColor(clBlack);
-  const TVelkBitmap* mask = bitmap.TransparencyMask();
-  EXPECT_TRUE(SamePixel(mask->FRows[0][0], PixelWhite));
-  EXPECT_TRUE(SamePixel(mask->FRows[0][1], PixelWhite));
-  EXPECT_TRUE(SamePixel(mask->FRows[0][2], PixelBlack));
-  EXPECT_TRUE(SamePixel(mask->FRows[1][2], PixelWhite));
+  const bool keyed[2][3] = {{true, true, false}, {false, false, true}};
+  ExpectMaskedAt(bitmap, keyed);
 }
 
 TEST(VelkBitmapTest, DrawOnCopiesOrShowsThroughTheMask) {
@@ -210,106 +217,73 @@ TEST(VelkBitmapTest, GreyJpegBecomesGreyTrueColour) {
   EXPECT_EQ(p.Green, p.Red);
 }
 
-// The pen skips pixels it knows it has inked; every write through the row table, a fill, a blit
-// into the picture and a new size must make it ink them again. Each path leaves pixel (30, 20)
-// non-black inside wide black ink; the same wide line drawn again must blacken it.
-TEST(VelkBitmapTest, RowTableFillsAndBlitsMakeThePenInkAgain) {
-  struct Path {
+// Every write the program makes through its own bitmap type (a pixel through the row table, one
+// through a row kept from before, a fill, a sprite drawn on, a new allocation) is refused while a
+// pen batch draws the tendrils, and leaves the picture as it was. Between two batches it goes
+// through, and the next batch draws the tendril over it as if no batch had been before: the frame
+// is the one drawn without batches.
+TEST(VelkBitmapTest, RowTableFillsAndBlitsWaitForThePenBatch) {
+  const struct Path {
     const char* name;
-    void (*write)(TVelkBitmap& picture);
-  } const paths[] = {
-      {"a pixel through the row table", [](TVelkBitmap& p) { p.FRows[20][30] = PixelWhite; }},
-      {"a row's data under a writer",
-       [](TVelkBitmap& p) {
-         const TPixelWriter writer(p);
-         p.FRows[20].Data(writer)[30] = PixelRed;
-       }},
-      {"a fill", [](TVelkBitmap& p) { p.Fill(PixelWhite); }},
+    void (*write)(TVelkBitmap& picture, const TPixelRow& kept);
+  } paths[] = {
+      {"a pixel through the row table",
+       [](TVelkBitmap& p, const TPixelRow&) { p.FRows[30][50] = PixelWhite; }},
+      {"a pixel through a row kept from before",
+       [](TVelkBitmap&, const TPixelRow& kept) { kept[51] = PixelRed; }},
+      {"a fill", [](TVelkBitmap& p, const TPixelRow&) { p.Fill(PixelWhite); }},
       {"a sprite drawn on through its mask",
-       [](TVelkBitmap& p) {
+       [](TVelkBitmap& p, const TPixelRow&) {
          TVelkBitmap sprite;
          sprite.Allocate(6, 6, PixelRed);
          sprite.FRows[0][0] = PixelWhite;
          sprite.SetTransparentFromPixel(0, 0);
-         sprite.DrawOn(p, 28, 18);
+         sprite.DrawOn(p, 48, 28);
        }},
-      {"a new allocation", [](TVelkBitmap& p) { p.Allocate(120, 40, PixelWhite); }},
+      {"a new allocation",
+       [](TVelkBitmap& p, const TPixelRow&) { p.Allocate(120, 60, PixelWhite); }},
   };
-  // The memo is kept for pens of 16 pixels and more: a line whose box lies inside known ink,
-  // and one over whole rows.
-  const struct { std::int32_t right, width; } lines[] = {{70, 17}, {130, 41}};
-  for (const auto& path : paths)
-    for (const auto& line : lines) {
-      TVelkBitmap picture;
-      picture.Allocate(120, 40, PixelWhite);
-      TCanvas& canvas = picture.Canvas();
-      canvas.Pen.Width = line.width;
-      for (int pass = 0; pass < 2; ++pass) {
-        canvas.MoveTo(-10, 20);
-        canvas.LineTo(line.right, 20);
-        if (pass == 0) {
-          // A row kept from before the line is written after it.
-          const TPixelRow kept = picture.FRows[21];
-          canvas.MoveTo(30, 21);
-          canvas.LineTo(31, 21);
-          kept[31] = PixelWhite;
-          EXPECT_FALSE(SamePixel(picture.FRows[21][31], PixelBlack));
-          path.write(picture);
-          ASSERT_FALSE(SamePixel(picture.FRows[20][30], PixelBlack)) << path.name;
-        }
-      }
-      EXPECT_TRUE(SamePixel(picture.FRows[20][30], PixelBlack)) << path.name << ", " << line.width;
-      EXPECT_TRUE(SamePixel(picture.FRows[21][31], PixelBlack)) << path.name << ", " << line.width;
-    }
+  // A tendril of a pen wide enough for the memo, over (50, 30) and (51, 30).
+  const std::array<TPoint, 4> tendril{{{10, 30}, {50, 28}, {80, 34}, {110, 30}}};
+  TVelkBitmap expected;
+  expected.Allocate(120, 60, PixelWhite);
+  expected.Canvas().Pen.Width = 21;
+  expected.Canvas().Polyline(tendril);
+  for (const Path& path : paths) {
+    TVelkBitmap picture;
+    picture.Allocate(120, 60, PixelWhite);
+    const TPixelRow kept = picture.FRows[30];
+    TPenMemory memory;
+    const auto drawTendril = [&] {
+      TPenBatch batch(picture.Canvas(), memory);
+      batch.Canvas().Pen.Width = 21;
+      batch.Polyline(tendril);
+      EXPECT_THROW(path.write(picture, kept), EBitmapBusy) << path.name;
+    };
+    drawTendril();
+    ASSERT_TRUE(SamePixel(picture.FRows[30][50], PixelBlack)) << path.name;
+    path.write(picture, kept);
+    ASSERT_FALSE(SamePixel(picture.FRows[30][50], PixelBlack) &&
+                 SamePixel(picture.FRows[30][51], PixelBlack))
+        << path.name;
+    drawTendril();
+    for (std::int32_t y = 0; y < 60; ++y)
+      for (std::int32_t x = 0; x < 120; ++x)
+        ASSERT_TRUE(SamePixel(picture.FRows[y][x], expected.FRows[y][x]))
+            << path.name << ": " << x << "," << y;
+  }
 }
 
-// Rows hand out no address to write through on their own: a pixel is assigned as a value, and a
-// row's data is writable only under a writer.
+// Rows hand out no address to write through: a pixel is assigned as a value, and a row's data is
+// for reading only.
 static_assert(std::is_same_v<decltype(std::declval<const TPixelRow&>().Data()), const TPixel*>,
               "bulk reading only");
 static_assert(!std::is_convertible_v<decltype(std::declval<const TPixelRow&>()[0]), TPixel&>,
               "no reference to a pixel");
-
-// The old way to break the pen, through the row table: a row taken, a polyline drawn (the pen
-// learns its ink), a pixel of the row written, the same polyline again. The write tells the pen,
-// so the frame comes out as if the pen had no memo. The row's data kept for bulk writing holds a
-// writer, under which the polyline is refused.
-TEST(VelkBitmapTest, ARowKeptAcrossAPolylineCannotLeaveAWrongFrame) {
-  const std::array<TPoint, 4> tendril{{{10, 30}, {50, 28}, {80, 34}, {110, 30}}};
-  TVelkBitmap expected, picture;
-  expected.Allocate(120, 60, PixelWhite);
-  picture.Allocate(120, 60, PixelWhite);
-  expected.Canvas().Pen.Width = picture.Canvas().Pen.Width = 21;
-  expected.Canvas().Polyline(tendril);
-  const auto firstDifference = [&]() -> std::string {
-    for (std::int32_t y = 0; y < 60; ++y)
-      for (std::int32_t x = 0; x < 120; ++x)
-        if (!SamePixel(picture.FRows[y][x], expected.FRows[y][x]))
-          return std::to_string(x) + "," + std::to_string(y);
-    return "";
-  };
-
-  TCanvas& canvas = picture.Canvas();
-  const TPixelRow kept = picture.FRows[30];
-  canvas.Polyline(tendril);
-  kept[50] = PixelWhite;
-  ASSERT_TRUE(SamePixel(picture.FRows[30][50], PixelWhite));
-  canvas.Polyline(tendril);
-  EXPECT_EQ(firstDifference(), "") << "a pixel written";
-
-  {
-    const TPixelWriter writer(picture);
-    TPixel* data = kept.Data(writer);
-    EXPECT_THROW(canvas.Polyline(tendril), ERangeError);
-    data[51] = PixelWhite;
-  }
-  ASSERT_TRUE(SamePixel(picture.FRows[30][51], PixelWhite));
-  canvas.Polyline(tendril);
-  EXPECT_EQ(firstDifference(), "") << "the row's data written";
-
-  // A writer opens its own bitmap only.
-  const TPixelWriter other(expected);
-  EXPECT_THROW(kept.Data(other), ERangeError);
-}
+template <typename TRow>
+constexpr bool kRowWritableUnderAWriter = requires(const TRow& row, const TPixelWriter& writer) {
+  row.Data(writer);
+};
+static_assert(!kRowWritableUnderAWriter<TPixelRow>, "no writable row under a writer either");
 
 } // namespace

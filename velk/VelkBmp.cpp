@@ -1,8 +1,5 @@
 #include "VelkBmp.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "ImageFiles.h"
 
 namespace {
@@ -14,16 +11,9 @@ bool EndsWith(const std::string& text, const std::string& ending) {
 
 } // namespace
 
-TPixel* TPixelRow::Data(const TPixelWriter& writer) const {
-  RequireCurrent();
-  if (&writer.Bitmap() != owner_)
-    RaiseRangeError();
-  return reinterpret_cast<TPixel*>(writer.ScanLine(row_));
-}
-
 const TPixelRef& TPixelRef::operator=(TPixel pixel) const {
-  const TPixelWriter writer(*row_.owner_);
-  row_.Data(writer)[column_] = pixel;
+  row_.RequireCurrent();
+  TPixelWriter(*row_.owner_).Store(column_, row_.row_, ColorOf(pixel));
   return *this;
 }
 
@@ -72,18 +62,10 @@ void TVelkBitmap::SetTransparentColor(TColor color) {
 }
 
 void TVelkBitmap::Fill(TPixel pixel) {
-  const TPixelWriter writer(*this);
-  for (std::int32_t y = 0; y < Height(); ++y) {
-    const TPixelRow row = FRows[y];
-    const std::int32_t count = std::min(Width(), row.Width());
-    TPixel* pixels = row.Data(writer);
-    // White and black, the scene's fills, are one byte repeated: a plain byte fill is faster.
-    if (pixel.Blue == pixel.Green && pixel.Green == pixel.Red)
-      std::memset(static_cast<void*>(pixels), pixel.Blue,
-                  static_cast<std::size_t>(count) * sizeof(TPixel));
-    else
-      std::fill_n(pixels, count, pixel);
-  }
+  // Through the row table, as the program's fills go: a table left stale by new storage refuses.
+  if (Height() > 0 && FRows.generation_ != StorageGeneration())
+    RaiseRangeError();
+  TPixelWriter(*this).Fill(TRect{0, 0, Width(), Height()}, ColorOf(pixel));
 }
 
 void TVelkBitmap::SetTextStyle(std::int32_t height, TFontStyles style, TColor color) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Errors.h"
-#include "Forms.h"
 #include "Graphics.h"
 
 // One pixel as a 24-bit row stores it.
@@ -26,6 +25,10 @@ constexpr TPixel PixelRed{0, 0, 255};
 inline bool SamePixel(TPixel a, TPixel b) {
   return a.Blue == b.Blue && a.Green == b.Green && a.Red == b.Red;
 }
+// The pixel's colour value.
+constexpr TColor ColorOf(TPixel pixel) {
+  return RGBColor(pixel.Red, pixel.Green, pixel.Blue);
+}
 
 // True when LoadFromPath reads `path` as a JPEG: it ends in ".jpg" or ".jpeg", case-sensitively.
 bool IsJpegPath(const std::string& path);
@@ -33,9 +36,8 @@ bool IsJpegPath(const std::string& path);
 class TPixelRef;
 
 // One row reached through a row table. Columns are checked against the bitmap's width, and a
-// row whose storage has since been replaced refuses every access. Reading costs the pen nothing;
-// a pixel assignment opens a writer for itself, and bulk writing needs a writer the caller holds,
-// which keeps the bitmap from drawing lines for as long as the row's address may be written.
+// row whose storage has since been replaced refuses every access. It reads freely and hands out
+// only read-only addresses; a pixel is written by assigning it, through a writer of its own.
 class TPixelRow {
 public:
   // The pixel in column x, to read or assign; raises ERangeError outside the row or when the
@@ -46,9 +48,6 @@ public:
     RequireCurrent();
     return pixels_;
   }
-  // The whole row for bulk writing while `writer` lives; raises ERangeError when the row is
-  // stale or `writer` writes another bitmap.
-  TPixel* Data(const TPixelWriter& writer) const;
   std::int32_t Width() const { return width_; }
 
 private:
@@ -70,8 +69,8 @@ private:
 };
 
 // One pixel reached through a row table, as a value: reading it reads the picture's memory,
-// assigning to it writes through a TPixelWriter of its own, so the pen learns of every write and
-// no address of the pixel is handed out to outlive that.
+// assigning to it writes through a TPixelWriter of its own, so the write is refused like any other
+// while a pen batch draws on the picture, and no address of the pixel is handed out.
 class TPixelRef {
 public:
   TPixelRef(const TPixelRef&) = default;
@@ -80,7 +79,8 @@ public:
     row_.RequireCurrent();
     return row_.pixels_[column_];
   }
-  // Writes `pixel` into the picture; raises ERangeError when the row is stale.
+  // Writes `pixel` into the picture; raises ERangeError when the row is stale and EBitmapBusy
+  // while a pen batch draws on the picture.
   const TPixelRef& operator=(TPixel pixel) const;
   // Copies the other pixel's colour here, as a pixel assignment does.
   const TPixelRef& operator=(const TPixelRef& other) const {
@@ -137,22 +137,15 @@ public:
   void SetTransparentFromPixel(std::int32_t x, std::int32_t y);
   // Makes the mask for `color` (white where the pixel has it) and blackens those pixels.
   void SetTransparentColor(TColor color);
-  // Writes `pixel` into every pixel through the row table.
+  // Writes `pixel` into every pixel of the rows the table holds; raises ERangeError when the table
+  // is stale and EBitmapBusy while a pen batch draws on the picture.
   void Fill(TPixel pixel);
   // Sets the canvas font and makes its brush clear.
   void SetTextStyle(std::int32_t height, TFontStyles style, TColor color);
-  // Copies the whole picture onto the paint box at (0, 0). Written here, so that only code that
-  // shows a picture on a window links the forms: the scene draws without them.
-  void CopyToPaintBox(TPaintBox& box) {
-    BitBlt(box.Canvas(), 0, 0, Width(), Height(), Canvas(), 0, 0, SRCCOPY);
-  }
   // Draws the picture onto `target` at (x, y), through the mask when there is one.
   void DrawOn(TBitmap& target, std::int32_t x, std::int32_t y);
   // Converts to 24 bits per pixel and points the row table at the current rows.
   void RebuildRows();
-
-  // The transparency mask, or null before keying.
-  const TVelkBitmap* TransparencyMask() const { return FMask.get(); }
 
   TPixelTable FRows;
 

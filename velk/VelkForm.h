@@ -38,9 +38,6 @@ public:
   // characters alike, so the character y (121) is withheld too.
   bool IsKeyWithheld(const TKeyMessage& key) override;
 
-  // The stored loop procedure.
-  TLoopProc LoopProc() const { return FLoopProc; }
-
 private:
   std::int32_t FClientAreaWidth = 0;
   std::int32_t FClientAreaHeight = 0;

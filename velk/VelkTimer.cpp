@@ -49,29 +49,28 @@ void TVelkTimer::ClearTasks() {
 
 namespace {
 
-bool IsEnabled(const TVelkThread& task) {
-  return task.Proc != nullptr && task.Interval > 0;
+// Milliseconds until `task` is due at clock reading `now`: 0 once strictly more than its
+// interval has passed since it last ran; none for a task that never runs. The unsigned difference
+// keeps the elapsed time right when the count wraps past 2^31 or 2^32.
+std::optional<std::uint32_t> TimeUntilDue(const TVelkThread& task, std::uint32_t now) {
+  if (task.Proc == nullptr || task.Interval <= 0)
+    return std::nullopt;
+  const std::uint32_t elapsed = now - task.LastRun;
+  const auto interval = static_cast<std::uint32_t>(task.Interval);
+  return elapsed > interval ? 0 : interval + 1 - elapsed;
 }
 
 bool IsDue(const TVelkThread& task, std::uint32_t now) {
-  if (!IsEnabled(task))
-    return false;
-  // Unsigned difference: the elapsed time stays right when the count wraps past 2^31 or 2^32.
-  const std::uint32_t elapsed = now - task.LastRun;
-  return elapsed > static_cast<std::uint32_t>(task.Interval);
+  return TimeUntilDue(task, now) == 0u;
 }
 
-// Milliseconds from `now` until the earliest enabled task is due (0 when one already is); none
-// when no task is enabled. A task is due once strictly more than its interval has passed.
+// Milliseconds from `now` until the earliest task is due (0 when one already is); none when no
+// task ever runs.
 std::optional<std::uint32_t> TimeToNextTask(std::uint32_t now) {
   std::optional<std::uint32_t> soonest;
   for (const TVelkThread& task : Tasks) {
-    if (!IsEnabled(task))
-      continue;
-    const std::uint32_t elapsed = now - task.LastRun;
-    const auto interval = static_cast<std::uint32_t>(task.Interval);
-    const std::uint32_t left = elapsed > interval ? 0 : interval + 1 - elapsed;
-    if (!soonest || left < *soonest)
+    const std::optional<std::uint32_t> left = TimeUntilDue(task, now);
+    if (left && (!soonest || *left < *soonest))
       soonest = left;
   }
   return soonest;

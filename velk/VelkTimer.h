@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "DesktopSettings.h"
+
 class TVelkForm;
 
 // A task procedure: no arguments, no result, not bound to an object.
@@ -23,14 +25,6 @@ struct TVelkThread {
 extern std::vector<TVelkThread> Tasks;
 // Set while a scheduler lives; a second one is inert.
 extern bool TimerExists;
-
-// How RunLoop spends the time between its passes.
-enum class TLoopMode {
-  // The next pass starts at once: one core stays busy while the loop runs.
-  Busy,
-  // Each pass ends waiting for a window event or for the next task to fall due.
-  LowPower,
-};
 
 class TVelkTimer {
 public:

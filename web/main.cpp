@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "Application.h"
+#include "DesktopSettings.h"
 #include "PageCalls.h"
 #include "PageLanguage.h"
 #include "ProgramBody.h"
 #include "Translate.h"
-#include "UnitCommon.h"
 #include "WebBackend.h"
 
 namespace {

@@ -10,15 +10,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "DisplayScale.h"
 #include "Errors.h"
 #include "FltkMessageBox.h"
 #include "FltkWindow.h"
@@ -31,15 +28,9 @@ namespace {
 // desktop entry's StartupWMClass gives so that docks tie the window to its launcher.
 constexpr const char* kWindowClass = "porumina";
 
-std::optional<std::string> Environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr)
-    return std::nullopt;
-  return std::string(value);
-}
-
-// The X resource Xft.dpi, which desktops set to their font resolution (96 at scale 1).
-std::optional<double> ReadXftDpi() {
+// The X resource Xft.dpi, which desktops set to their font resolution (96 at scale 1), as text;
+// the settings reader reads it.
+std::optional<std::string> ReadXftDpi() {
   const char* resources = XResourceManagerString(fl_display);
   if (resources == nullptr)
     return std::nullopt;
@@ -47,14 +38,13 @@ std::optional<double> ReadXftDpi() {
   XrmDatabase database = XrmGetStringDatabase(resources);
   if (database == nullptr)
     return std::nullopt;
-  std::optional<double> dpi;
+  std::optional<std::string> dpi;
   char* type = nullptr;
   XrmValue value{};
   if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) != 0 && value.addr != nullptr) {
-    char* end = nullptr;
-    const double read = std::strtod(value.addr, &end);
-    if (end != value.addr)
-      dpi = read;
+    std::string text(value.addr, value.size);
+    text.resize(std::min(text.find('\0'), text.size()));
+    dpi = std::move(text);
   }
   XrmDestroyDatabase(database);
   return dpi;
@@ -62,10 +52,6 @@ std::optional<double> ReadXftDpi() {
 
 class TFltkBackend final : public TBackend {
 public:
-  TFltkBackend()
-      : poruminaScale_(Environment("PORUMINA_SCALE")), gdkScale_(Environment("GDK_SCALE")),
-        xftDpi_(ReadXftDpi()) {}
-
   std::int32_t ScreenWidth() override {
     int x = 0, y = 0, w = 0, h = 0;
     Fl::screen_xywh(x, y, w, h, 0);
@@ -78,40 +64,24 @@ public:
     return h;
   }
 
-  TFrameExtents FrameExtents() override { return CurrentFrameExtents(); }
-
-  std::int32_t WindowScale(std::int32_t clientWidth, std::int32_t clientHeight) override {
-    // Chosen once per size: the frame becomes known later and must not change a placed window.
-    const auto known = chosen_.find({clientWidth, clientHeight});
-    if (known != chosen_.end())
-      return known->second;
-    TScaleSources sources;
-    sources.PoruminaScale = poruminaScale_;
-    sources.GdkScale = gdkScale_;
-    sources.XftDpi = xftDpi_;
-    int x = 0, y = 0;
-    Fl::screen_work_area(x, y, sources.WorkWidth, sources.WorkHeight, 0);
-    sources.ClientWidth = clientWidth;
-    sources.ClientHeight = clientHeight;
-    const TFrameExtents frame = CurrentFrameExtents();
-    sources.FrameWidth = frame.Left + frame.Right;
-    sources.FrameHeight = frame.Top + frame.Bottom;
-    const TScaleChoice choice = ChooseDisplayScale(sources);
-    if (!choice.Warning.empty() && !warned_) {
-      warned_ = true;
-      std::fprintf(stderr, "%s\n", choice.Warning.c_str());
-    }
-    chosen_.emplace(std::make_pair(clientWidth, clientHeight), choice.Scale);
-    return choice.Scale;
+  TSize WorkArea() override {
+    int x = 0, y = 0, w = 0, h = 0;
+    Fl::screen_work_area(x, y, w, h, 0);
+    return TSize{w, h};
   }
 
-  std::unique_ptr<TNativeWindow> CreateWindow(const TNativeWindowOptions& options) override {
-    return CreateFltkWindow(options, WindowScale(options.ClientWidth, options.ClientHeight));
+  TFrameExtents FrameExtents() override { return windows_.FrameExtents(); }
+
+  std::optional<std::string> FontDpiSetting() override { return ReadXftDpi(); }
+
+  std::unique_ptr<TNativeWindow> CreateWindow(const TNativeWindowOptions& options,
+                                              TPresenter& presenter) override {
+    return CreateFltkWindow(options, presenter, windows_);
   }
 
   void PumpEvents() override {
     Fl::check();
-    SettlePlacements();
+    windows_.SettlePlacements();
   }
 
   void WaitEvents() override {
@@ -119,7 +89,7 @@ public:
       Fl::check();
     else
       Fl::wait(0.1);
-    SettlePlacements();
+    windows_.SettlePlacements();
   }
 
   void WaitEventsFor(std::uint32_t milliseconds) override {
@@ -139,14 +109,11 @@ public:
       Fl::check();
     else
       Fl::wait(left.count());
-    SettlePlacements();
+    windows_.SettlePlacements();
   }
 
-  void ShowMessageBox(const std::string& text, const std::string& caption, TBoxIcon icon) override {
-    Fl_Window* owner = MessageBoxOwner();
-    // A box with no window of ours to belong to takes the desktop's own scale.
-    const std::int32_t scale = owner != nullptr ? ScaleOf(owner) : WindowScale(0, 0);
-    RunMessageBox(text, caption, icon, owner, scale);
+  void ShowMessageBox(const TMessageBoxOptions& box) override {
+    RunMessageBox(box.Text, box.Caption, box.Icon, FltkWindowOf(box.Owner), box.Scale);
   }
 
   std::uint32_t ClockMilliseconds() override {
@@ -170,10 +137,7 @@ public:
   void Beep() override { fl_beep(); }
 
 private:
-  std::optional<std::string> poruminaScale_, gdkScale_;
-  std::optional<double> xftDpi_;
-  std::map<std::pair<std::int32_t, std::int32_t>, std::int32_t> chosen_; // by client size
-  bool warned_ = false;
+  TFltkWindowList windows_;
 };
 
 } // namespace

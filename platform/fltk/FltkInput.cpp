@@ -44,7 +44,7 @@ TShiftState HeldShift(int pressed) {
 
 } // namespace
 
-void PostMouseDown(HWND target, const TScenePlacement& placement) {
+void PostMouseDown(HWND target, const TPresenter& presenter) {
   const int button = Fl::event_button();
   TMouseDownMessage press;
   switch (button) {
@@ -64,7 +64,7 @@ void PostMouseDown(HWND target, const TScenePlacement& placement) {
   // Windows alternates: a third quick press is a plain press again, a fourth a double click.
   if (Fl::event_clicks() % 2 == 1)
     press.Shift = press.Shift | TShiftFlag::ssDouble;
-  const TScenePoint point = SceneAt(placement, Fl::event_x(), Fl::event_y());
+  const TScenePoint point = presenter.SceneAt(Fl::event_x(), Fl::event_y());
   press.X = point.X;
   press.Y = point.Y;
   EventQueue().Post(target, press);

@@ -1,7 +1,7 @@
-// Each window is its scale times the client size it is given, keeps the last presented surface
-// and draws it enlarged whole, centred on white in whatever size the window really has (a tiling
-// manager or a kiosk shell may choose it); presses go out through the input mapping as messages
-// for the window's handle, at the surface point they cover.
+// Each window asks for its presenter's size and tells the presenter the size it really has (a
+// tiling manager or a kiosk shell may choose another); it draws the presenter's enlarged picture
+// and paints white what the picture leaves uncovered; presses go out through the input mapping
+// as messages for the window's handle, at the scene point the presenter maps them to.
 #include "FltkWindow.h"
 
 #include <FL/Enumerations.H>
@@ -13,52 +13,25 @@
 #include <FL/x.H>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
-#include "DisplayScale.h"
-#include "Errors.h"
 #include "FltkInput.h"
-#include "Translate.h"
 #include "X11Hints.h"
 
 namespace {
 
 constexpr std::int32_t kIconSide = 32;
 
-// Red, green and blue of pixel (x, y) of a bitmap in any of its formats.
-void ReadPixel(const TBitmap& picture, std::int32_t x, std::int32_t y, std::uint8_t rgb[3]) {
-  const std::uint8_t* row = picture.ScanLine(y);
-  switch (picture.PixelFormat()) {
-  case TPixelFormat::pf24bit:
-    rgb[0] = row[x * 3 + 2];
-    rgb[1] = row[x * 3 + 1];
-    rgb[2] = row[x * 3];
-    return;
-  case TPixelFormat::pf8bit:
-    rgb[0] = rgb[1] = rgb[2] = row[x];
-    return;
-  case TPixelFormat::pf1bit: {
-    const bool white = ((row[x / 8] >> (7 - x % 8)) & 1) != 0;
-    rgb[0] = rgb[1] = rgb[2] = white ? 255 : 0;
-    return;
-  }
-  }
-}
-
-class TFltkWindow;
-// Our live top-level windows, for frame extents.
-std::vector<TFltkWindow*> liveWindows;
-// Last frame extents seen on a mapped window; frames look alike under one window manager.
-TFrameExtents knownExtents;
+} // namespace
 
 class TFltkWindow final : public Fl_Window, public TNativeWindow {
 public:
-  TFltkWindow(const TNativeWindowOptions& options, std::int32_t scale)
-      : Fl_Window(std::max(options.ClientWidth * scale, 1),
-                  std::max(options.ClientHeight * scale, 1)),
-        handle_(options.Handle), resizable_(options.Resizable), scale_(scale),
-        clientWidth_(options.ClientWidth), clientHeight_(options.ClientHeight) {
+  TFltkWindow(const TNativeWindowOptions& options, TPresenter& presenter,
+              TFltkWindowList& windows)
+      : Fl_Window(std::max(presenter.AskedSize().Width, 1),
+                  std::max(presenter.AskedSize().Height, 1)),
+        presenter_(presenter), windows_(windows), handle_(options.Handle),
+        resizable_(options.Resizable) {
     end();
     box(FL_NO_BOX);
     color(FL_WHITE);
@@ -67,25 +40,23 @@ public:
     // FLTK's default callback hides the window on Escape; closing is the event dispatch's job
     // (PostCloseRequest), so nothing else may act on the window.
     callback(&TFltkWindow::IgnoreCallback);
-    liveWindows.push_back(this);
+    presenter_.SetWindowSize(w(), h());
+    windows_.Add(*this);
   }
 
-  ~TFltkWindow() override { std::erase(liveWindows, this); }
+  ~TFltkWindow() override { windows_.Remove(*this); }
+  TFltkWindow(const TFltkWindow&) = delete;
+  TFltkWindow& operator=(const TFltkWindow&) = delete;
 
   // --- TNativeWindow
-  void SetClientSize(std::int32_t width, std::int32_t height) override {
-    scale_ = CurrentBackend().WindowScale(width, height);
-    clientWidth_ = width;
-    clientHeight_ = height;
-    size(std::max(width * scale_, 1), std::max(height * scale_, 1));
+  void AskSize() override {
+    const TSize asked = presenter_.AskedSize();
+    size(std::max(asked.Width, 1), std::max(asked.Height, 1));
     ApplySizeRange();
   }
 
-  // The factor this window was made to enlarge by.
-  std::int32_t Scale() const { return scale_; }
-
   void SetPosition(std::int32_t left, std::int32_t top) override {
-    const TFrameExtents frame = CurrentFrameExtents();
+    const TFrameExtents frame = windows_.FrameExtents();
     position(left + frame.Left, top + frame.Top);
     // Before the first mapping the frame is unknown; place the window again once the window
     // manager has announced it.
@@ -102,7 +73,7 @@ public:
     TFrameExtents frame;
     if (!ReadFrameExtents(*this, frame))
       return;
-    knownExtents = frame;
+    windows_.Learn(frame);
     placementPumps_ = 0;
     if (x() != outerLeft_ + frame.Left || y() != outerTop_ + frame.Top)
       position(outerLeft_ + frame.Left, outerTop_ + frame.Top);
@@ -111,16 +82,17 @@ public:
   void SetIcon(const TBitmap& picture, TColor transparent) override {
     if (picture.Width() <= 0 || picture.Height() <= 0)
       return;
+    const TCanvas& canvas = picture.Canvas();
     std::vector<uchar> rgba(static_cast<std::size_t>(kIconSide * kIconSide * 4));
     for (std::int32_t y = 0; y < kIconSide; ++y)
       for (std::int32_t x = 0; x < kIconSide; ++x) {
-        std::uint8_t rgb[3] = {0, 0, 0};
-        ReadPixel(picture, x * picture.Width() / kIconSide, y * picture.Height() / kIconSide, rgb);
+        const TColor color =
+            canvas.Pixel(x * picture.Width() / kIconSide, y * picture.Height() / kIconSide);
         uchar* out = &rgba[static_cast<std::size_t>((y * kIconSide + x) * 4)];
-        out[0] = rgb[0];
-        out[1] = rgb[1];
-        out[2] = rgb[2];
-        out[3] = RGBColor(rgb[0], rgb[1], rgb[2]) == transparent ? 0 : 255;
+        out[0] = RedOf(color);
+        out[1] = GreenOf(color);
+        out[2] = BlueOf(color);
+        out[3] = color == transparent ? 0 : 255;
       }
     // Both calls copy the image; the message box inherits the default.
     const Fl_RGB_Image image(rgba.data(), kIconSide, kIconSide, 4);
@@ -140,23 +112,17 @@ public:
     }
   }
 
-  void Present(const TBitmap& surface) override {
-    if (surface.PixelFormat() != TPixelFormat::pf24bit)
-      throw ENotSupported(Tr("only 24-bit bitmaps can be shown on the screen"));
-    pictureWidth_ = surface.Width();
-    pictureHeight_ = surface.Height();
-    // The window's size may change before it is drawn, so the picture is enlarged when drawn.
-    const auto bytes =
-        static_cast<std::size_t>(pictureWidth_) * 3 * static_cast<std::size_t>(pictureHeight_);
-    surface_.resize(bytes);
-    // Rows are packed, so the whole picture copies in one go.
-    if (bytes > 0)
-      std::memcpy(surface_.data(), surface.ScanLine(0), bytes);
-    enlargedScale_ = 0;
-    redraw();
-  }
+  // The picture is enlarged when drawn: the window's size may change before then.
+  void Redraw() override { redraw(); }
+
+  bool OnScreen() override { return shown() && visible(); }
 
   // --- Fl_Window
+  void resize(int left, int top, int width, int height) override {
+    Fl_Window::resize(left, top, width, height);
+    presenter_.SetWindowSize(w(), h());
+  }
+
   int handle(int event) override {
     // While a message box is up this window takes no input; keys go to the box instead.
     Fl_Window* modal = Fl::modal();
@@ -171,7 +137,7 @@ public:
     case FL_UNFOCUS:
       return 1;
     case FL_PUSH:
-      PostMouseDown(handle_, PlaceScene(clientWidth_, clientHeight_, w(), h()));
+      PostMouseDown(handle_, presenter_);
       return 1;
     case FL_RELEASE:
     case FL_DRAG:
@@ -191,39 +157,23 @@ public:
     }
   }
 
-  // Asks the program to close this window.
-  void PostClose() const { EventQueue().Post(handle_, TCloseMessage{}); }
-
   void draw() override {
     // Exposure by the system asks the program to repaint; our own redraws do not.
     if ((damage() & FL_DAMAGE_EXPOSE) != 0)
       EventQueue().Post(handle_, TPaintMessage{});
-    const TScenePlacement place = PlaceScene(pictureWidth_, pictureHeight_, w(), h());
-    const bool any = pictureWidth_ > 0 && pictureHeight_ > 0;
-    if (any && enlargedScale_ != place.Scale) {
-      const auto side = static_cast<std::size_t>(place.Scale);
-      rgb_.resize(surface_.size() * side * side);
-      EnlargeBgrAsRgb(surface_.data(), pictureWidth_, pictureHeight_, place.Scale, rgb_.data());
-      enlargedScale_ = place.Scale;
-    }
-    if (any)
-      fl_draw_image(rgb_.data(), place.Left, place.Top, place.Width(), place.Height(), 3,
-                    place.Width() * 3);
-    // The border around the picture: white, as the X server fills it before the first paint.
-    const int left = any ? std::max(place.Left, 0) : 0;
-    const int top = any ? std::max(place.Top, 0) : 0;
-    const int right = any ? std::min(place.Left + place.Width(), w()) : 0;
-    const int bottom = any ? std::min(place.Top + place.Height(), h()) : 0;
+    const TPresentedImage image = presenter_.Image();
+    if (image.Rows != nullptr)
+      fl_draw_image(image.Rows, image.Left, image.Top, image.Width, image.Height, 3,
+                    static_cast<int>(image.RowBytes));
+    const TPresentedBorder border = presenter_.Border();
     fl_color(FL_WHITE);
-    if (top > 0)
-      fl_rectf(0, 0, w(), top);
-    if (bottom < h())
-      fl_rectf(0, bottom, w(), h() - bottom);
-    if (left > 0)
-      fl_rectf(0, top, left, bottom - top);
-    if (right < w())
-      fl_rectf(right, top, w() - right, bottom - top);
+    for (const TRect& band : {border.Top, border.Bottom, border.Left, border.Right})
+      if (band.Right > band.Left && band.Bottom > band.Top)
+        fl_rectf(band.Left, band.Top, band.Right - band.Left, band.Bottom - band.Top);
   }
+
+  // Asks the program to close this window.
+  void PostClose() const { EventQueue().Post(handle_, TCloseMessage{}); }
 
 private:
   static void IgnoreCallback(Fl_Widget*, void*) {}
@@ -239,14 +189,10 @@ private:
     }
   }
 
+  TPresenter& presenter_;
+  TFltkWindowList& windows_;
   HWND handle_;
   bool resizable_;
-  std::int32_t scale_;
-  std::int32_t clientWidth_, clientHeight_; // in the program's pixels
-  std::vector<std::uint8_t> surface_;       // the last surface, packed 24-bit rows
-  std::int32_t pictureWidth_ = 0, pictureHeight_ = 0;
-  std::vector<uchar> rgb_;         // it enlarged, as RGB rows for fl_draw_image
-  std::int32_t enlargedScale_ = 0; // the factor rgb_ was made with; 0: to be made
   // Pumps to keep looking for the frame of a window positioned before mapping (no window
   // manager may ever announce one).
   static constexpr int kPlacementPumps = 100;
@@ -254,57 +200,50 @@ private:
   int placementPumps_ = 0;
 };
 
-} // namespace
-
-std::unique_ptr<TNativeWindow> CreateFltkWindow(const TNativeWindowOptions& options,
-                                                std::int32_t scale) {
-  return std::make_unique<TFltkWindow>(options, scale);
-}
-
-void SettlePlacements() {
-  for (TFltkWindow* window : liveWindows)
-    window->SettlePlacement();
-}
-
-TFrameExtents CurrentFrameExtents() {
-  for (TFltkWindow* window : liveWindows) {
+TFrameExtents TFltkWindowList::FrameExtents() {
+  for (TFltkWindow* window : live_) {
     TFrameExtents extents;
     if (window->shown() && ReadFrameExtents(*window, extents)) {
-      knownExtents = extents;
-      return knownExtents;
+      known_ = extents;
+      return known_;
     }
   }
   // Before anything is mapped, the window manager's estimate; asked once.
-  static bool estimated = false;
-  if (!estimated) {
-    estimated = true;
+  if (!estimated_) {
+    estimated_ = true;
     TFrameExtents extents;
     if (EstimateFrameExtents(extents))
-      knownExtents = extents;
+      known_ = extents;
   }
-  return knownExtents;
+  return known_;
 }
 
-std::int32_t ScaleOf(const Fl_Window* window) {
-  for (const TFltkWindow* ours : liveWindows)
-    if (ours == window)
-      return ours->Scale();
-  return 0;
+void TFltkWindowList::SettlePlacements() {
+  for (TFltkWindow* window : live_)
+    window->SettlePlacement();
 }
 
-bool PostCloseRequest(const Fl_Window* window) {
-  for (const TFltkWindow* ours : liveWindows)
-    if (ours == window) {
-      ours->PostClose();
-      return true;
-    }
-  return false;
+void TFltkWindowList::Add(TFltkWindow& window) {
+  live_.push_back(&window);
 }
 
-Fl_Window* MessageBoxOwner() {
-  Fl_Window* owner = nullptr;
-  for (TFltkWindow* window : liveWindows)
-    if (window->shown() && window->visible())
-      owner = window;
-  return owner;
+void TFltkWindowList::Remove(TFltkWindow& window) {
+  std::erase(live_, &window);
+}
+
+std::unique_ptr<TNativeWindow> CreateFltkWindow(const TNativeWindowOptions& options,
+                                                TPresenter& presenter, TFltkWindowList& windows) {
+  return std::make_unique<TFltkWindow>(options, presenter, windows);
+}
+
+Fl_Window* FltkWindowOf(TNativeWindow* window) {
+  return dynamic_cast<TFltkWindow*>(window);
+}
+
+bool PostCloseRequest(Fl_Window* window) {
+  const auto* ours = dynamic_cast<TFltkWindow*>(window);
+  if (ours == nullptr)
+    return false;
+  ours->PostClose();
+  return true;
 }

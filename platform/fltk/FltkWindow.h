@@ -1,32 +1,50 @@
-// The program's top-level windows over FLTK: they show the presented surface, post their input
-// as messages and keep their place once the window manager has framed them.
+// The program's top-level windows over FLTK: they draw what their presenter gives, post their
+// input as messages and keep their place once the window manager has framed them.
 #pragma once
 
-#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Backend.h"
 
 class Fl_Window;
+class TFltkWindow;
 
-// Makes a window for `options`, `scale` times their client size, not yet shown; its input is
-// posted to EventQueue() as messages for options.Handle.
+// The backend's own record of its windows, handed to each window when it is made: which are
+// live, and the frame the window manager puts around them.
+class TFltkWindowList {
+public:
+  TFltkWindowList() = default;
+  TFltkWindowList(const TFltkWindowList&) = delete;
+  TFltkWindowList& operator=(const TFltkWindowList&) = delete;
+
+  // The frame around our windows: read from a mapped one, else the last one known (the first
+  // time, the window manager's estimate); none when nothing is known.
+  TFrameExtents FrameExtents();
+  // Moves each window placed before its frame was known to where it was meant to be, once the
+  // window manager has announced the frame; called after every pump.
+  void SettlePlacements();
+
+  // A window made with this list joins it.
+  void Add(TFltkWindow& window);
+  // A window leaves the list when it is destroyed.
+  void Remove(TFltkWindow& window);
+  // Records the frame a window has just read from the window manager.
+  void Learn(const TFrameExtents& frame) { known_ = frame; }
+
+private:
+  std::vector<TFltkWindow*> live_;
+  TFrameExtents known_; // frames look alike under one window manager
+  bool estimated_ = false;
+};
+
+// Makes a window of `presenter`'s asked size, not yet shown, that joins `windows`; its input is
+// posted to EventQueue() as messages for options.Handle. Both must outlive it.
 std::unique_ptr<TNativeWindow> CreateFltkWindow(const TNativeWindowOptions& options,
-                                                std::int32_t scale);
-
-// Moves each window placed before its frame was known to where it was meant to be, once the
-// window manager has announced the frame; called after every pump.
-void SettlePlacements();
-
-// The frame around our windows: read from a mapped one, else the last one known (the first time,
-// the window manager's estimate); none when nothing is known.
-TFrameExtents CurrentFrameExtents();
-
-// The scale `window` was made with if it is one of ours; 0 otherwise.
-std::int32_t ScaleOf(const Fl_Window* window);
+                                                TPresenter& presenter, TFltkWindowList& windows);
 
 // Posts the close message of `window` if it is one of ours and returns true; false otherwise.
-bool PostCloseRequest(const Fl_Window* window);
+bool PostCloseRequest(Fl_Window* window);
 
-// The window a message box belongs to: the last made of ours that is on screen; null when none is.
-Fl_Window* MessageBoxOwner();
+// The FLTK window of a window CreateFltkWindow made; null for null.
+Fl_Window* FltkWindowOf(TNativeWindow* window);

@@ -1,7 +1,5 @@
 #include "HeadlessBackend.h"
 
-#include <cstring>
-
 #include "Errors.h"
 #include "Messages.h"
 
@@ -9,13 +7,19 @@ namespace {
 
 class THeadlessWindow : public TNativeWindow {
 public:
-  explicit THeadlessWindow(std::shared_ptr<THeadlessWindowState> state)
-      : state_(std::move(state)) {}
-  void SetClientSize(std::int32_t width, std::int32_t height) override {
-    state_->ClientWidth = width;
-    state_->ClientHeight = height;
-    state_->WindowWidth = width * state_->Scale;
-    state_->WindowHeight = height * state_->Scale;
+  THeadlessWindow(std::shared_ptr<THeadlessWindowState> state, TPresenter& presenter)
+      : state_(std::move(state)), presenter_(presenter) {
+    state_->Presenter = &presenter_;
+    AskSize();
+  }
+  ~THeadlessWindow() override { state_->Presenter = nullptr; }
+  THeadlessWindow(const THeadlessWindow&) = delete;
+  THeadlessWindow& operator=(const THeadlessWindow&) = delete;
+
+  // The window manager grants whatever size is asked.
+  void AskSize() override {
+    const TSize asked = presenter_.AskedSize();
+    presenter_.SetWindowSize(asked.Width, asked.Height);
   }
   void SetPosition(std::int32_t left, std::int32_t top) override {
     state_->Left = left;
@@ -23,43 +27,32 @@ public:
   }
   void SetIcon(const TBitmap&, TColor) override { state_->HasIcon = true; }
   void Show() override { state_->Shown = true; }
-  void Present(const TBitmap& surface) override {
+  // Draws at once, as a screen does when it next flushes: the presenter enlarges the picture
+  // for the window's size, as it does for every backend.
+  void Redraw() override {
     ++state_->PresentCount;
-    const auto rowBytes = static_cast<std::size_t>(surface.Width()) * 3;
-    state_->LastPresented.resize(rowBytes * static_cast<std::size_t>(surface.Height()));
-    for (std::int32_t y = 0; y < surface.Height(); ++y)
-      std::memcpy(state_->LastPresented.data() + rowBytes * static_cast<std::size_t>(y),
-                  surface.ScanLine(y), rowBytes);
-    // What a screen would show, made as the window system backends make it.
-    state_->Placement =
-        PlaceScene(surface.Width(), surface.Height(), state_->WindowWidth, state_->WindowHeight);
-    const auto side = static_cast<std::size_t>(state_->Placement.Scale);
-    state_->Enlarged.resize(state_->LastPresented.size() * side * side);
-    if (surface.Height() > 0)
-      EnlargeBgrAsRgb(surface.ScanLine(0), surface.Width(), surface.Height(),
-                      state_->Placement.Scale, state_->Enlarged.data());
+    (void)presenter_.Image();
   }
+  bool OnScreen() override { return state_->Shown; }
+  HWND Handle() const { return state_->Handle; }
 
 private:
   std::shared_ptr<THeadlessWindowState> state_;
+  TPresenter& presenter_;
 };
 
 } // namespace
 
-std::unique_ptr<TNativeWindow> THeadlessBackend::CreateWindow(const TNativeWindowOptions& options) {
+std::unique_ptr<TNativeWindow> THeadlessBackend::CreateWindow(const TNativeWindowOptions& options,
+                                                              TPresenter& presenter) {
   auto state = std::make_shared<THeadlessWindowState>();
   state->Handle = options.Handle;
   state->Caption = options.Caption;
-  state->ClientWidth = options.ClientWidth;
-  state->ClientHeight = options.ClientHeight;
-  state->Scale = Scale;
-  state->WindowWidth = options.ClientWidth * Scale;
-  state->WindowHeight = options.ClientHeight * Scale;
   state->Resizable = options.Resizable;
   state->Maximizable = options.Maximizable;
   state->Minimizable = options.Minimizable;
   windows_.push_back(state);
-  return std::make_unique<THeadlessWindow>(state);
+  return std::make_unique<THeadlessWindow>(state, presenter);
 }
 
 void THeadlessBackend::PumpEvents() {
@@ -79,9 +72,10 @@ void THeadlessBackend::WaitEventsFor(std::uint32_t milliseconds) {
   PumpEvents();
 }
 
-void THeadlessBackend::ShowMessageBox(const std::string& text, const std::string& caption,
-                                      TBoxIcon icon) {
-  Boxes.push_back(THeadlessBox{text, caption, icon});
+void THeadlessBackend::ShowMessageBox(const TMessageBoxOptions& box) {
+  const auto* owner = dynamic_cast<const THeadlessWindow*>(box.Owner);
+  Boxes.push_back(
+      THeadlessBox{box.Text, box.Caption, box.Icon, owner ? owner->Handle() : 0, box.Scale});
   if (OnMessageBox)
     OnMessageBox(Boxes.back());
 }
@@ -99,24 +93,21 @@ const THeadlessWindowState* THeadlessBackend::Window(HWND handle) const {
   return nullptr;
 }
 
-THeadlessWindowState& THeadlessBackend::Find(HWND handle) {
+TPresenter& THeadlessBackend::LivePresenter(HWND handle) {
   for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
-    if ((*it)->Handle == handle)
-      return **it;
-  throw ENotSupported("headless: no window has that handle");
+    if ((*it)->Handle == handle && (*it)->Presenter != nullptr)
+      return *(*it)->Presenter;
+  throw ENotSupported("headless: no live window has that handle");
 }
 
 void THeadlessBackend::ResizeWindow(HWND handle, std::int32_t width, std::int32_t height) {
-  THeadlessWindowState& window = Find(handle);
-  window.WindowWidth = width;
-  window.WindowHeight = height;
+  TPresenter& presenter = LivePresenter(handle);
+  presenter.SetWindowSize(width, height);
+  (void)presenter.Image();
 }
 
 void THeadlessBackend::PressAt(HWND handle, std::int32_t x, std::int32_t y) {
-  const THeadlessWindowState& window = Find(handle);
-  const TScenePoint point = SceneAt(
-      PlaceScene(window.ClientWidth, window.ClientHeight, window.WindowWidth, window.WindowHeight),
-      x, y);
+  const TScenePoint point = LivePresenter(handle).SceneAt(x, y);
   TMouseDownMessage press;
   press.Button = TMouseButton::mbLeft;
   press.Shift = TShiftState(TShiftFlag::ssLeft);

@@ -1,12 +1,13 @@
 // A backend without a display, for tests.
 //
-// Implements: windows that record what they are told (size, place, icon, the last presented
-// surface and the enlarged picture a screen would show); a settable screen size, frame and
-// display scale; a window manager that gives a window another size, and presses at window points
-// mapped to the scene as a real backend maps them; a clock that the test sets and steps; a time of
-// day; counted beeps; message boxes that are recorded and "closed" at once, with a hook that runs
-// while one is open; a hook that runs at every pump, where a test posts its input to EventQueue()
-// as typed messages, as a real backend does.
+// Implements: windows that record what they are told (caption, place, icon, showing) and show
+// their presenter's picture as a screen would, through the same presenter every backend uses: a
+// window is given the size its presenter asks for, and a test can play a window manager that
+// gives it another, and press at window points, mapped to the scene by the presenter; a settable
+// screen size (which is also the work area), frame and Xft.dpi; a clock that the test sets and
+// steps; a time of day; counted beeps; message boxes that are recorded and "closed" at once, with
+// a hook that runs while one is open; a hook that runs at every pump, where a test posts its
+// input to EventQueue() as typed messages, as a real backend does.
 // Does not implement: drawing anywhere but into memory, real input, waiting (WaitEvents with
 // nothing scripted raises ENotSupported instead of hanging; a bounded wait returns at once
 // without moving the clock). Every wait asked for is recorded.
@@ -20,23 +21,20 @@
 #include <vector>
 
 #include "Backend.h"
-#include "DisplayScale.h"
+#include "Presenter.h"
 
 // What a headless window has been told.
 struct THeadlessWindowState {
   HWND Handle = 0;
   std::string Caption;
-  std::int32_t ClientWidth = 0, ClientHeight = 0; // in the program's pixels
-  std::int32_t Scale = 1;                         // the backend's scale when it was made
-  std::int32_t WindowWidth = 0, WindowHeight = 0; // on screen: enlarged, or as the manager set
   std::int32_t Left = 0, Top = 0;
   bool Resizable = false, Maximizable = false, Minimizable = false;
   bool Shown = false;
   bool HasIcon = false;
-  int PresentCount = 0;
-  std::vector<std::uint8_t> LastPresented; // 24-bit rows of the last presented surface
-  TScenePlacement Placement;               // of the last surface in the window
-  std::vector<std::uint8_t> Enlarged;      // it as RGB rows, enlarged by Placement.Scale
+  int PresentCount = 0; // pictures drawn
+  // The window's presenter while the window lives, null after: its scene, asked and real size,
+  // placement, the enlarged picture it drew last and where presses land.
+  TPresenter* Presenter = nullptr;
 };
 
 // A message box the program showed.
@@ -44,6 +42,8 @@ struct THeadlessBox {
   std::string Text;
   std::string Caption;
   TBoxIcon Icon = TBoxIcon::None;
+  HWND Owner = 0; // the window it belongs to; 0: none
+  std::int32_t Scale = 1;
 };
 
 class THeadlessBackend : public TBackend {
@@ -54,10 +54,12 @@ public:
   }
   std::int32_t ScreenWidth() override { return DisplayWidth; }
   std::int32_t ScreenHeight() override { return DisplayHeight; }
+  // The whole display.
+  TSize WorkArea() override { return TSize{DisplayWidth, DisplayHeight}; }
   TFrameExtents FrameExtents() override { return Frame; }
-  // Scale, whatever the size.
-  std::int32_t WindowScale(std::int32_t, std::int32_t) override { return Scale; }
-  std::unique_ptr<TNativeWindow> CreateWindow(const TNativeWindowOptions& options) override;
+  std::optional<std::string> FontDpiSetting() override { return FontDpi; }
+  std::unique_ptr<TNativeWindow> CreateWindow(const TNativeWindowOptions& options,
+                                              TPresenter& presenter) override;
   // Runs OnPump.
   void PumpEvents() override;
   // Like PumpEvents; raises ENotSupported when nothing could ever deliver a message, so a test
@@ -66,7 +68,7 @@ public:
   // Runs OnPump at once: the clock does not move, the test's pump moves it.
   void WaitEventsFor(std::uint32_t milliseconds) override;
   // Records the box and runs OnMessageBox.
-  void ShowMessageBox(const std::string& text, const std::string& caption, TBoxIcon icon) override;
+  void ShowMessageBox(const TMessageBoxOptions& box) override;
   // The clock, advanced by ClockStep on every read.
   std::uint32_t ClockMilliseconds() override;
   std::uint32_t TimeOfDayMilliseconds() override { return TimeOfDay; }
@@ -74,15 +76,17 @@ public:
 
   // The state of the window with that handle (the last one made for it).
   const THeadlessWindowState* Window(HWND handle) const;
-  // Gives the window another client size in screen pixels, as a tiling window manager would.
+  // Gives the live window another client size in screen pixels, as a tiling window manager
+  // would, and draws it again at that size.
   void ResizeWindow(HWND handle, std::int32_t width, std::int32_t height);
-  // Posts a left press at client point (x, y) in screen pixels, mapped to the scene point there.
+  // Posts a left press at client point (x, y) of the live window in screen pixels, at the scene
+  // point its presenter maps it to.
   void PressAt(HWND handle, std::int32_t x, std::int32_t y);
 
   std::int32_t DisplayWidth = 1024;
   std::int32_t DisplayHeight = 768;
   TFrameExtents Frame{3, 22, 3, 3};
-  std::int32_t Scale = 1;
+  std::optional<std::string> FontDpi;
   std::uint32_t Clock = 1000;
   std::uint32_t ClockStep = 0;
   std::uint32_t TimeOfDay = 12 * 3600 * 1000;
@@ -98,7 +102,8 @@ public:
   std::function<void(THeadlessBackend&)> OnDestroy;
 
 private:
-  THeadlessWindowState& Find(HWND handle);
+  // The presenter of the live window with that handle; raises ENotSupported when there is none.
+  TPresenter& LivePresenter(HWND handle);
 
   std::vector<std::shared_ptr<THeadlessWindowState>> windows_;
 };

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "DisplayScale.h"
 #include "Errors.h"
 #include "Messages.h"
 #include "PageCalls.h"
+#include "Presenter.h"
 #include "Translate.h"
 
 namespace {
@@ -25,12 +25,15 @@ class TWebWindow;
 // Our live windows, to map a press on a canvas back to its window's scene.
 std::vector<TWebWindow*> liveWindows;
 
+// A canvas that shows its presenter's picture: the canvas is the size the presenter asks for,
+// one canvas pixel to a device pixel, so the presenter places the scene on it whole at the
+// asked factor, and a press on it goes back through the presenter.
 class TWebWindow final : public TNativeWindow {
 public:
-  TWebWindow(const TNativeWindowOptions& options, std::int32_t scale)
-      : handle_(options.Handle), scale_(scale) {
+  TWebWindow(const TNativeWindowOptions& options, TPresenter& presenter)
+      : handle_(options.Handle), presenter_(presenter) {
     porumina_page_create_window(handle_, options.Caption.c_str());
-    SetClientSize(options.ClientWidth, options.ClientHeight);
+    AskSize();
     liveWindows.push_back(this);
   }
 
@@ -43,16 +46,13 @@ public:
   TWebWindow& operator=(const TWebWindow&) = delete;
 
   HWND Handle() const { return handle_; }
+  const TPresenter& Presenter() const { return presenter_; }
 
-  // Where the scene lies on the canvas, which is the enlarged client area exactly.
-  TScenePlacement Placement() const {
-    return PlaceScene(clientWidth_, clientHeight_, CanvasWidth(), CanvasHeight());
-  }
-
-  void SetClientSize(std::int32_t width, std::int32_t height) override {
-    clientWidth_ = std::max(width, 0);
-    clientHeight_ = std::max(height, 0);
-    porumina_page_size_window(handle_, CanvasWidth(), CanvasHeight());
+  // The page grants whatever size is asked: the canvas is made that size.
+  void AskSize() override {
+    const TSize asked = presenter_.AskedSize();
+    porumina_page_size_window(handle_, asked.Width, asked.Height);
+    presenter_.SetWindowSize(asked.Width, asked.Height);
   }
 
   // The page centres the canvas: a place on the screen means nothing inside a page.
@@ -79,52 +79,49 @@ public:
     porumina_page_set_icon(rgba.data(), kIconSide);
   }
 
-  void Show() override { porumina_page_show_window(handle_); }
+  void Show() override {
+    shown_ = true;
+    porumina_page_show_window(handle_);
+  }
 
-  void Present(const TBitmap& surface) override {
-    if (surface.PixelFormat() != TPixelFormat::pf24bit)
-      throw ENotSupported(Tr("only 24-bit bitmaps can be shown on the screen"));
-    const std::int32_t width = CanvasWidth(), height = CanvasHeight();
-    if (width == 0 || height == 0)
+  bool OnScreen() override { return shown_; }
+
+  // Puts the presenter's picture on the canvas at once; the browser shows it when the program
+  // next gives it its turn. The canvas takes red, green, blue and alpha: white where the
+  // picture leaves the canvas uncovered.
+  void Redraw() override {
+    const TSize size = presenter_.WindowSize();
+    if (size.Width <= 0 || size.Height <= 0)
       return;
-    const TScenePlacement place = PlaceScene(surface.Width(), surface.Height(), width, height);
-    // White around the scene, where the canvas is larger than it.
-    rgba_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
-    const std::int32_t n = place.Scale;
-    for (std::int32_t y = 0; y < surface.Height(); ++y) {
-      const std::uint8_t* in = surface.ScanLine(y);
-      for (std::int32_t x = 0; x < surface.Width(); ++x) {
-        const std::uint8_t* bgr = in + static_cast<std::ptrdiff_t>(x) * 3;
-        for (std::int32_t dy = 0; dy < n; ++dy) {
-          const std::int32_t outY = place.Top + y * n + dy;
-          if (outY < 0 || outY >= height)
-            continue;
-          for (std::int32_t dx = 0; dx < n; ++dx) {
-            const std::int32_t outX = place.Left + x * n + dx;
-            if (outX < 0 || outX >= width)
-              continue;
-            std::uint8_t* out =
-                &rgba_[(static_cast<std::size_t>(outY) * static_cast<std::size_t>(width) +
-                        static_cast<std::size_t>(outX)) *
-                       4];
-            out[0] = bgr[2];
-            out[1] = bgr[1];
-            out[2] = bgr[0];
-          }
-        }
+    rgba_.assign(static_cast<std::size_t>(size.Width) * static_cast<std::size_t>(size.Height) * 4,
+                 255);
+    const TPresentedImage image = presenter_.Image();
+    for (std::int32_t y = 0; y < image.Height; ++y) {
+      const std::int32_t outY = image.Top + y;
+      if (outY < 0 || outY >= size.Height)
+        continue;
+      const std::uint8_t* in = image.Rows + static_cast<std::size_t>(y) * image.RowBytes;
+      for (std::int32_t x = 0; x < image.Width; ++x) {
+        const std::int32_t outX = image.Left + x;
+        if (outX < 0 || outX >= size.Width)
+          continue;
+        std::uint8_t* out =
+            &rgba_[(static_cast<std::size_t>(outY) * static_cast<std::size_t>(size.Width) +
+                    static_cast<std::size_t>(outX)) *
+                   4];
+        out[0] = in[x * 3];
+        out[1] = in[x * 3 + 1];
+        out[2] = in[x * 3 + 2];
       }
     }
-    porumina_page_present(handle_, rgba_.data(), width, height);
+    porumina_page_present(handle_, rgba_.data(), size.Width, size.Height);
   }
 
 private:
-  std::int32_t CanvasWidth() const { return clientWidth_ * scale_; }
-  std::int32_t CanvasHeight() const { return clientHeight_ * scale_; }
-
   HWND handle_;
-  std::int32_t scale_;
-  std::int32_t clientWidth_ = 0, clientHeight_ = 0; // in the program's pixels
-  std::vector<std::uint8_t> rgba_;                  // the canvas's pixels as last presented
+  TPresenter& presenter_;
+  bool shown_ = false;
+  std::vector<std::uint8_t> rgba_; // the canvas's pixels as last drawn
 };
 
 TShiftState ShiftFromPage(std::int32_t bits) {
@@ -139,25 +136,30 @@ TShiftState ShiftFromPage(std::int32_t bits) {
 
 class TWebBackend final : public TBackend {
 public:
-  TWebBackend()
-      : scale_(std::max(static_cast<std::int32_t>(std::floor(porumina_page_device_pixel_ratio())),
-                        1)) {
+  TWebBackend() {
     std::uint32_t seed = 0;
     if (porumina_page_seed(&seed) != 0)
       seed_ = seed;
   }
 
-  // The page's visible size: the form centres itself in it, which the page does anyway.
-  std::int32_t ScreenWidth() override { return porumina_page_viewport_width(); }
-  std::int32_t ScreenHeight() override { return porumina_page_viewport_height(); }
+  // The page's visible size in device pixels: the form centres itself in it, which the page
+  // does anyway, and the display scale is lowered until the canvas fits it.
+  std::int32_t ScreenWidth() override { return DevicePixels(porumina_page_viewport_width()); }
+  std::int32_t ScreenHeight() override { return DevicePixels(porumina_page_viewport_height()); }
+  TSize WorkArea() override { return TSize{ScreenWidth(), ScreenHeight()}; }
   TFrameExtents FrameExtents() override { return {}; }
 
-  // The whole part of the device pixel ratio when the page loaded, at least 1: each scene pixel
-  // is then a square of whole device pixels, sharp at any size.
-  std::int32_t WindowScale(std::int32_t, std::int32_t) override { return scale_; }
+  // A CSS pixel is 1/96 inch, so the device's resolution as the browser holds it is 96 times the
+  // device pixel ratio: the settings reader takes the whole part of the ratio from it, at least 1,
+  // as it takes Xft.dpi / 96 on a desktop, and each scene pixel becomes a square of whole device
+  // pixels.
+  std::optional<std::string> FontDpiSetting() override {
+    return std::to_string(96.0 * porumina_page_device_pixel_ratio());
+  }
 
-  std::unique_ptr<TNativeWindow> CreateWindow(const TNativeWindowOptions& options) override {
-    return std::make_unique<TWebWindow>(options, scale_);
+  std::unique_ptr<TNativeWindow> CreateWindow(const TNativeWindowOptions& options,
+                                              TPresenter& presenter) override {
+    return std::make_unique<TWebWindow>(options, presenter);
   }
 
   void PumpEvents() override {
@@ -169,7 +171,7 @@ public:
                        [handle](const TWebWindow* w) { return w->Handle() == handle; });
       if (window == liveWindows.end())
         continue;
-      const TScenePoint point = SceneAt((*window)->Placement(), press[1], press[2]);
+      const TScenePoint point = (*window)->Presenter().SceneAt(press[1], press[2]);
       TMouseDownMessage message;
       message.Button = static_cast<TMouseButton>(press[3]);
       message.Shift = ShiftFromPage(press[4]);
@@ -194,8 +196,11 @@ public:
     PumpEvents();
   }
 
-  void ShowMessageBox(const std::string& text, const std::string& caption, TBoxIcon icon) override {
-    porumina_page_show_box(text.c_str(), caption.c_str(), icon == TBoxIcon::Stop ? 1 : 0);
+  // The box is sized in CSS pixels, which the browser already enlarges by the device pixel
+  // ratio, so its scale is not applied again; it is centred in the page, as its owner is.
+  void ShowMessageBox(const TMessageBoxOptions& box) override {
+    porumina_page_show_box(box.Text.c_str(), box.Caption.c_str(),
+                           box.Icon == TBoxIcon::Stop ? 1 : 0);
   }
 
   std::uint32_t ClockMilliseconds() override {
@@ -213,7 +218,10 @@ public:
   void Beep() override { porumina_page_beep(); }
 
 private:
-  std::int32_t scale_;
+  static std::int32_t DevicePixels(std::int32_t cssPixels) {
+    return static_cast<std::int32_t>(cssPixels * porumina_page_device_pixel_ratio());
+  }
+
   std::optional<std::uint32_t> seed_;
 };
 

@@ -17,73 +17,17 @@ source "$(dirname "$0")/lib.sh"
 require skip Xvfb
 require fail xdotool xprop import convert
 
-# Lines "id state WxH+X+Y" of the viewable top-level windows captioned with our title.
-our_windows() {
-  "$PROBE" list | awk -F'\t' -v title="$TITLE" '$2 == "viewable" && $4 == title { print $1, $3 }'
-}
-
-# Waits up to $1 seconds for one of our windows that the filter "${@:3}" keeps (it reads the
-# "id WxH+X+Y" lines of our windows); sets WINDOW and GEOMETRY; $2 names what is awaited.
-await_window() {
-  local seconds=$1 what=$2 line
-  shift 2
-  for _ in $(seq $((seconds * 10))); do
-    line=$(our_windows | "$@" | head -n 1)
-    if [[ -n $line ]]; then
-      read -r WINDOW GEOMETRY <<<"$line"
-      return
-    fi
-    program_running || fail "the program ended before $what appeared"
-    sleep 0.1
-  done
-  "$PROBE" list
-  fail "$what did not appear within $seconds s"
-}
-
-# Waits up to $1 seconds for a window captioned with our title whose geometry matches $2.
-wait_window() {
-  # shellcheck disable=SC2016 # the awk program's $2 is awk's own field
-  await_window "$1" "a window captioned $TITLE matching $2" \
-    awk -v pattern="^$2\$" '$2 ~ pattern { print; exit }'
-}
-
-# Prints the count of black, white and other pixels in a rectangle of window $1.
-pixels() { "$PROBE" pixels "$@" | sed 's/[a-z]*=//g'; }
-
-# The highest black pixel count of the whole scene over a few redraws.
-scene_black() {
-  local most=0 black white other
-  for _ in 1 2 3; do
-    read -r black white other < <(pixels "$1" 0 0 $CLIENT_W $CLIENT_H)
-    ((black > most)) && most=$black
-    sleep 0.15
-  done
-  echo "$most"
-}
+readonly MAIN_SIZE=${CLIENT_W}x${CLIENT_H}
 
 # Keys go to the window under the pointer (no window manager gives focus), so point into the
 # box's corner first: not at the screen's centre, where the pointer starts and where
 # `mousemove --sync` would wait for a motion that never comes.
-press_enter_in_box() {
-  local x y
-  IFS='+' read -r _ x y <<<"$GEOMETRY"
-  xdotool mousemove --sync $((x + 5)) $((y + 5)) key Return
-}
-
-screenshot() { import -window "$1" "$OUTPUT/$2.png" || fail "cannot screenshot window $1"; }
-
-readonly MAIN_GEOMETRY="${CLIENT_W}x${CLIENT_H}\\+[0-9]+\\+[0-9]+"
-
-main_window_shown() { our_windows | grep -q " ${CLIENT_W}x${CLIENT_H}+"; }
-
-# Waits up to $1 seconds for a message box: a window captioned with our title of any size but
-# the main window's; sets WINDOW and GEOMETRY.
-wait_box() { await_window "$1" "a box captioned $TITLE" grep -v " ${CLIENT_W}x${CLIENT_H}+"; }
+press_enter_in_box() { xdotool mousemove --sync $((LEFT + 5)) $((TOP + 5)) key Return; }
 
 case_window() {
   start_xvfb
   start_program "$(dirname "$PROGRAM")"
-  wait_window 15 "$MAIN_GEOMETRY"
+  wait_window 15 "the main window" sized "$MAIN_SIZE"
   local centred="${CLIENT_W}x${CLIENT_H}+$(((SCREEN_W - CLIENT_W) / 2))+$(((SCREEN_H - CLIENT_H) / 2))"
   [[ $GEOMETRY == "$centred" ]] || fail "window at $GEOMETRY, expected centred: $centred"
 
@@ -120,11 +64,9 @@ case_window() {
   screenshot "$WINDOW" window
 
   local before after
-  before=$(scene_black "$WINDOW")
-  local left top
-  IFS='+' read -r _ left top <<<"$GEOMETRY"
-  xdotool mousemove --sync $((left + 100)) $((top + 128)) click --repeat 60 --delay 10 1
-  after=$(scene_black "$WINDOW")
+  before=$(most_black "$WINDOW" 0 0 $CLIENT_W $CLIENT_H)
+  xdotool mousemove --sync $((LEFT + 100)) $((TOP + 128)) click --repeat 60 --delay 10 1
+  after=$(most_black "$WINDOW" 0 0 $CLIENT_W $CLIENT_H)
   screenshot "$WINDOW" clicked
   echo "black pixels before clicking: $before, after: $after"
   ((after > 3 * before)) || fail "60 clicks did not thicken the tendrils ($before -> $after)"
@@ -132,11 +74,8 @@ case_window() {
   xdotool key Escape key alt key F10 key alt+F4
   sleep 1
   program_running || fail "a key closed the program"
-  wait_window 1 "$MAIN_GEOMETRY"
-
-  "$PROBE" close "$WINDOW" || fail "cannot send the close request"
-  wait_exit 10
-  ((EXIT_CODE == 0)) || fail "exit code $EXIT_CODE after the close request"
+  wait_window 1 "the main window" sized "$MAIN_SIZE"
+  close_program "$WINDOW"
 }
 
 # A player who closes the window the instant it appears, on a machine whose cores are all busy:
@@ -174,7 +113,7 @@ case_nodisplay() {
   done
   local display
   for display in ":$number" ""; do
-    (cd "$WORK" && DISPLAY=$display LC_ALL=C.UTF-8 LANGUAGE= exec "$PROGRAM") >"$WORK/stdout" \
+    (cd "$WORK" && DISPLAY=$display LC_ALL=C.UTF-8 LANGUAGE='' exec "$PROGRAM") >"$WORK/stdout" \
       2>"$WORK/stderr" &
     PROGRAM_PID=$!
     wait_exit 10
@@ -190,18 +129,18 @@ missing_sprite() {
   start_xvfb
   mkdir "$WORK/empty"
   start_program "$WORK/empty" "${@:2}"
-  wait_box 15
+  wait_window 15 "the error box" not_sized "$MAIN_SIZE"
   screenshot "$WINDOW" "$1"
   # No main window to belong to, but still a dialog, not a second main window.
   xprop -id "$WINDOW" _NET_WM_WINDOW_TYPE | grep -q "_NET_WM_WINDOW_TYPE_DIALOG" ||
     fail "the error box is not marked as a dialog"
   # The main window must not have been shown before the box, nor be behind it.
-  main_window_shown && fail "the main window is shown along with the error box"
+  window_shown sized "$MAIN_SIZE" && fail "the main window is shown along with the error box"
   press_enter_in_box
   # Watch until the end: the main window must never come up.
   for _ in $(seq 100); do
     program_running || break
-    main_window_shown && fail "the main window appeared"
+    window_shown sized "$MAIN_SIZE" && fail "the main window appeared"
     sleep 0.1
   done
   wait_exit 5
@@ -225,22 +164,21 @@ case_theend() {
   convert -size 100x200 xc:'#ff0000' -fill '#00ff00' -draw 'point 0,0' -type truecolor \
     BMP3:"$WORK/run/dat/fiwa.bmp" || fail "cannot make the test sprite"
   start_program "$WORK/run"
-  wait_window 15 "$MAIN_GEOMETRY"
-  local main=$WINDOW main_top left
-  IFS='+' read -r _ left main_top <<<"$GEOMETRY"
+  wait_window 15 "the main window" sized "$MAIN_SIZE"
+  local main=$WINDOW main_top=$TOP
   # Click near the window's corner, away from where the box comes up over the window's middle.
-  xdotool mousemove --sync $((left + 5)) $((main_top + 5))
+  xdotool mousemove --sync $((LEFT + 5)) $((TOP + 5))
   local deadline=$((SECONDS + 40)) found=""
   while ((SECONDS < deadline)); do
     xdotool click --repeat 20 --delay 10 1
-    if our_windows | awk -v main="$main" '$1 != main' | grep -q .; then
+    if window_shown other_than "$main"; then
       found=yes
       break
     fi
     program_running || fail "the program ended before the end box"
   done
   [[ -n $found ]] || fail "40 s of clicking never covered the scene"
-  wait_box 5
+  wait_window 5 "the end box" not_sized "$MAIN_SIZE"
   screenshot "$WINDOW" end
   xprop -id "$WINDOW" _NET_WM_WINDOW_TYPE | grep -q "_NET_WM_WINDOW_TYPE_DIALOG" ||
     fail "the end box is not marked as a dialog"
@@ -249,8 +187,7 @@ case_theend() {
   ((owner == main)) || fail "the end box belongs to window '$owner', not to the main window $main"
   screenshot "$main" scene
   # The box sits over the scene's middle; the band above it must be all black.
-  local box_top=${GEOMETRY##*+}
-  local band=$((box_top - main_top)) black white other
+  local band=$((TOP - main_top)) black white other
   ((band > 0)) || fail "the end box $GEOMETRY hides the top of the scene"
   read -r black white other < <(pixels "$main" 0 0 $CLIENT_W $band)
   ((white + other == 0)) || fail "the end box came up with $((white + other)) pixels not black"
@@ -259,13 +196,21 @@ case_theend() {
   # One box, then the end: clicks that were already on their way must not bring up another.
   for _ in $(seq 100); do
     program_running || break
-    if our_windows | awk -v main="$main" -v box="$box" '$1 != main && $1 != box' | grep -q .; then
+    if window_shown other_than "$main" "$box"; then
       fail "after Enter on the end box another end box came up instead of the program ending"
     fi
     sleep 0.1
   done
   wait_exit 1
   ((EXIT_CODE == 0)) || fail "exit code $EXIT_CODE after the end box, expected 0"
+}
+
+# A filter for wait_window: the main window once the window manager has set its frame's extents,
+# which may come after the window shows; then its place is final.
+framed_main() {
+  sized "$MAIN_SIZE" | while read -r id geometry; do
+    xprop -id "$id" _NET_FRAME_EXTENTS | grep -q " = " && echo "$id $geometry"
+  done
 }
 
 # Under a real window manager: the frame, not the client area, is centred; the window names the
@@ -296,23 +241,12 @@ case_openbox() {
   convert -size 100x200 xc:'#00c000' -fill '#ff00ff' -draw 'point 0,0' -type truecolor \
     BMP3:"$WORK/run/dat/fiwa.bmp" || fail "cannot make the test sprite"
   start_program "$WORK/run"
-  WINDOW=""
-  for _ in $(seq 150); do
-    for candidate in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null); do
-      xwininfo -id "$candidate" | grep -q "Width: $CLIENT_W" && WINDOW=$candidate
-    done
-    [[ -n $WINDOW ]] && xprop -id "$WINDOW" _NET_FRAME_EXTENTS | grep -q " = " && break
-    program_running || fail "the program ended before its window appeared"
-    sleep 0.1
-  done
-  [[ -n $WINDOW ]] || fail "no ${CLIENT_W}x${CLIENT_H} window under openbox"
+  wait_window 15 "a $MAIN_SIZE window framed by openbox" framed_main
 
-  local left right top bottom x y
+  local left right top bottom
   IFS=', ' read -r left right top bottom < <(xprop -id "$WINDOW" _NET_FRAME_EXTENTS | sed 's/.* = //')
-  x=$(xwininfo -id "$WINDOW" | awk '/Absolute upper-left X/ {print $4}')
-  y=$(xwininfo -id "$WINDOW" | awk '/Absolute upper-left Y/ {print $4}')
   local outer_w=$((CLIENT_W + left + right)) outer_h=$((CLIENT_H + top + bottom))
-  local frame_x=$((x - left)) frame_y=$((y - top))
+  local frame_x=$((LEFT - left)) frame_y=$((TOP - top))
   local want_x=$(((SCREEN_W - outer_w) / 2)) want_y=$(((SCREEN_H - outer_h) / 2))
   echo "frame ${outer_w}x${outer_h}+${frame_x}+${frame_y}, centred would be +${want_x}+${want_y}"
   ((frame_x - want_x <= 1 && want_x - frame_x <= 1 && frame_y - want_y <= 1 && want_y - frame_y <= 1)) ||
@@ -342,13 +276,10 @@ case_openbox() {
   read -r black white other < <("$PROBE" restore "$WINDOW" | sed 's/[a-z]*=//g') ||
     fail "cannot restore the window"
   echo "first picture after restoring: black=$black white=$white other=$other"
-  import -window "$WINDOW" "$OUTPUT/openbox-restored.png"
+  screenshot "$WINDOW" openbox-restored
   ((black + white + other == CLIENT_W * CLIENT_H)) || fail "the first picture was not read whole"
   ((black == 0)) || fail "$black black pixels in the first picture after restoring"
-
-  "$PROBE" close "$WINDOW" || fail "cannot send the close request"
-  wait_exit 10
-  ((EXIT_CODE == 0)) || fail "exit code $EXIT_CODE after the close request"
+  close_program "$WINDOW"
 }
 
 "case_$CASE"

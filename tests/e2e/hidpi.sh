@@ -3,8 +3,9 @@
 # manager. The window must be twice the scene's size, centred, showing each scene pixel as a
 # uniform 2 x 2 block of the colour the scene has at scale 1; clicks must still grow the tendrils;
 # and when the window is given another size (as a tiling manager or a kiosk shell would), the
-# scene must sit whole and centred on white, and a press on that white must still count. The
-# error box grows with the scale.
+# scene must sit whole and centred on white, and a press on that white must still count. Both
+# complaints about unusable settings come in one format. The error box grows with the scale, and
+# the end box with the scale its window shows.
 # Usage: hidpi.sh PROGRAM X11PROBE OUTPUT_DIR
 # Exit code 0: passed, 77: skipped (no Xvfb), anything else: failed.
 set -uo pipefail
@@ -22,46 +23,15 @@ source "$(dirname "$0")/lib.sh"
 require skip Xvfb
 require fail xdotool xprop import convert compare
 
-# Waits up to $1 seconds for the viewable window captioned with our title whose size is $2
-# ("WxH"); sets WINDOW, LEFT and TOP.
-wait_window() {
-  local line size
-  for _ in $(seq $(($1 * 10))); do
-    line=$("$PROBE" list | awk -F'\t' -v title="$TITLE" -v size="$2" \
-      '$2 == "viewable" && $4 == title && index($3, size "+") == 1 { print $1, $3; exit }')
-    if [[ -n $line ]]; then
-      read -r WINDOW size <<<"$line"
-      IFS='+' read -r _ LEFT TOP <<<"$size"
-      return
-    fi
-    program_running || fail "the program ended before its $2 window appeared"
-    sleep 0.1
-  done
-  "$PROBE" list
-  fail "no $2 window captioned $TITLE within $1 s"
-}
-
-# The most black pixels in a rectangle of window $1 over a few redraws.
-most_black() {
-  local most=0 black
-  for _ in 1 2 3; do
-    read -r black _ < <("$PROBE" pixels "$@" | sed 's/[a-z]*=//g')
-    ((black > most)) && most=$black
-    sleep 0.15
-  done
-  echo "$most"
-}
-
-# Counts of black, white and other pixels in a rectangle of window $1.
-pixels() { "$PROBE" pixels "$@" | sed 's/[a-z]*=//g'; }
-
-screenshot() { import -window "$1" "$OUTPUT/$2.png" || fail "cannot screenshot window $1"; }
-
-# Closes the program's window $1 and waits for a clean end.
-close_program() {
-  "$PROBE" close "$1" || fail "cannot send the close request"
-  wait_exit 10
-  ((EXIT_CODE == 0)) || fail "exit code $EXIT_CODE after the close request"
+# Fails unless box size $2 is $3 times box size $1, give or take $5 pixels each way, as $4 names
+# the box.
+scaled_box() {
+  local w1 h1 w2 h2
+  IFS=x read -r w1 h1 <<<"$1"
+  IFS=x read -r w2 h2 <<<"$2"
+  echo "$4: $1 at scale 1, $2 at scale $3"
+  ((w2 >= w1 * $3 - $5 && w2 <= w1 * $3 + $5 && h2 >= h1 * $3 - $5 && h2 <= h1 * $3 + $5)) ||
+    fail "the $4 is $2 at scale $3, not $3 times $1"
 }
 
 # Fails unless picture $1, the scene's size, equals the scale-1 screenshot wherever neither has
@@ -85,14 +55,14 @@ start_xvfb
 
 # The scene at scale 1, to hold the enlarged one against.
 start_program "$(dirname "$PROGRAM")" PORUMINA_SCALE=1
-wait_window 15 "${SCENE_W}x${SCENE_H}"
+wait_window 15 "the ${SCENE_W}x${SCENE_H} window" sized "${SCENE_W}x${SCENE_H}"
 sleep 0.5
 screenshot "$WINDOW" scale1
 close_program "$WINDOW"
 
 # Scale 2: the window's size, place and size hints.
 start_program "$(dirname "$PROGRAM")" PORUMINA_SCALE=$SCALE
-wait_window 15 "${CLIENT_W}x${CLIENT_H}"
+wait_window 15 "the ${CLIENT_W}x${CLIENT_H} window" sized "${CLIENT_W}x${CLIENT_H}"
 ((LEFT == (SCREEN_W - CLIENT_W) / 2 && TOP == (SCREEN_H - CLIENT_H) / 2)) ||
   fail "the ${CLIENT_W}x${CLIENT_H} window is at +$LEFT+$TOP, not centred"
 props=$(xprop -id "$WINDOW" WM_NORMAL_HINTS)
@@ -128,9 +98,9 @@ close_program "$WINDOW"
 # Given a larger window than it asked for, the scene stays whole at scale 2, centred on white,
 # and presses on the white count.
 start_program "$(dirname "$PROGRAM")" PORUMINA_SCALE=$SCALE
-wait_window 15 "${CLIENT_W}x${CLIENT_H}"
+wait_window 15 "the ${CLIENT_W}x${CLIENT_H} window" sized "${CLIENT_W}x${CLIENT_H}"
 xdotool windowsize "$WINDOW" $LARGER_W $LARGER_H || fail "cannot resize the window"
-wait_window 5 "${LARGER_W}x${LARGER_H}"
+wait_window 5 "the window resized to ${LARGER_W}x${LARGER_H}" sized "${LARGER_W}x${LARGER_H}"
 sleep 0.5
 screenshot "$WINDOW" larger
 readonly SCENE_LEFT=$(((LARGER_W - CLIENT_W) / 2)) SCENE_TOP=$(((LARGER_H - CLIENT_H) / 2))
@@ -152,11 +122,15 @@ echo "larger window, black pixels before clicking the border: $before, after: $a
 ((after > 3 * before)) || fail "60 clicks on the border did not thicken the tendrils ($before -> $after)"
 close_program "$WINDOW"
 
-# A bad PORUMINA_SCALE: a clear message, and scale 1.
-start_program "$(dirname "$PROGRAM")" PORUMINA_SCALE=5
-wait_window 15 "${SCENE_W}x${SCENE_H}"
-grep -q 'PORUMINA_SCALE="5"' "$WORK/stderr" || fail "no message about PORUMINA_SCALE=5 on stderr"
-echo "PORUMINA_SCALE=5: $(cat "$WORK/stderr")"
+# A bad PORUMINA_SCALE and a bad PORUMINA_LOW_POWER: each reported once, in the one format of
+# every complaint about a setting, and the program runs at scale 1.
+start_program "$(dirname "$PROGRAM")" LC_ALL=C PORUMINA_SCALE=5 PORUMINA_LOW_POWER=on
+wait_window 15 "the ${SCENE_W}x${SCENE_H} window" sized "${SCENE_W}x${SCENE_H}"
+expected='porumina: PORUMINA_SCALE="5" is not a valid value (a whole number from 1 to 4); using scale 1
+porumina: PORUMINA_LOW_POWER="on" is not a valid value (1: the low-power loop; 0 or empty: the default loop); using the default loop'
+echo "PORUMINA_SCALE=5 PORUMINA_LOW_POWER=on:"
+cat "$WORK/stderr"
+[[ $(cat "$WORK/stderr") == "$expected" ]] || fail "the complaints on stderr are not the two expected lines"
 close_program "$WINDOW"
 
 # The error box (no sprite in the working folder) grows with the scale: its font, margins and
@@ -165,23 +139,42 @@ mkdir "$WORK/empty"
 declare -A box_size
 for scale in 1 $SCALE; do
   start_program "$WORK/empty" PORUMINA_SCALE="$scale"
-  for _ in $(seq 150); do
-    line=$("$PROBE" list | awk -F'\t' -v title="$TITLE" '$2 == "viewable" && $4 == title { print $1, $3; exit }')
-    [[ -n $line ]] && break
-    program_running || fail "the program ended before its error box at scale $scale"
-    sleep 0.1
-  done
-  [[ -n $line ]] || fail "no error box at scale $scale"
-  read -r box geometry <<<"$line"
-  box_size[$scale]=${geometry%%+*}
-  screenshot "$box" "error-box-scale$scale"
-  "$PROBE" close "$box" || fail "cannot close the error box"
-  wait_exit 10
-  ((EXIT_CODE == 1)) || fail "exit code $EXIT_CODE after the error box, expected 1"
+  wait_window 15 "an error box at scale $scale" any
+  box_size[$scale]=$SIZE
+  screenshot "$WINDOW" "error-box-scale$scale"
+  close_program "$WINDOW" 1
 done
-IFS=x read -r w1 h1 <<<"${box_size[1]}"
-echo "error box: ${box_size[1]} at scale 1, ${box_size[$SCALE]} at scale $SCALE"
-[[ ${box_size[$SCALE]} == "$((w1 * SCALE))x$((h1 * SCALE))" ]] ||
-  fail "the error box is ${box_size[$SCALE]} at scale $SCALE, not $SCALE times ${box_size[1]}"
+scaled_box "${box_size[1]}" "${box_size[$SCALE]}" $SCALE "error box" 0
+
+# The end box takes the scale its window shows, not the one the window asked for: asked for 1,
+# then given room for 2 (as a tiling manager might), the window shows the scene at 2, and its
+# end box is twice the size it is in the window as asked. An all-hair sprite ends in seconds.
+mkdir -p "$WORK/hair/dat"
+convert -size 100x200 xc:'#ff0000' -fill '#00ff00' -draw 'point 0,0' -type truecolor \
+  BMP3:"$WORK/hair/dat/fiwa.bmp" || fail "cannot make the all-hair sprite"
+for shown in 1 $SCALE; do
+  start_program "$WORK/hair" PORUMINA_SCALE=1
+  wait_window 15 "the ${SCENE_W}x${SCENE_H} window" sized "${SCENE_W}x${SCENE_H}"
+  main=$WINDOW
+  if ((shown != 1)); then
+    size=$((SCENE_W * shown))x$((SCENE_H * shown))
+    xdotool windowsize "$main" "${size%x*}" "${size#*x}" || fail "cannot resize the window"
+    wait_window 5 "the window resized to $size" sized "$size"
+  fi
+  xdotool mousemove --sync $((LEFT + 5)) $((TOP + 5))
+  deadline=$((SECONDS + 40))
+  until window_shown other_than "$main"; do
+    ((SECONDS < deadline)) || fail "40 s of clicking never covered the scene at scale $shown"
+    program_running || fail "the program ended before its end box at scale $shown"
+    xdotool click --repeat 20 --delay 10 1
+  done
+  wait_window 15 "an end box at scale $shown" other_than "$main"
+  box_size[end$shown]=$SIZE
+  screenshot "$WINDOW" "end-box-shown$shown"
+  close_program "$WINDOW"
+done
+# The Japanese face's line is not quite twice as tall at twice the size; a box at the asked
+# scale would be half the size.
+scaled_box "${box_size[end1]}" "${box_size[end$SCALE]}" $SCALE "end box" 2
 
 echo "PASS: hidpi"

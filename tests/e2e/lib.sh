@@ -1,8 +1,9 @@
 # shellcheck shell=bash
 # What the end-to-end scripts share: the tools they need, a fresh output folder and a private
 # work folder, the servers and the program they start (always stopped on exit, even after a
-# failure), the private Xvfb, and the program's start and end. Sourced by e2e.sh and wayland.sh
-# once they have set PROGRAM, OUTPUT, SCREEN_W and SCREEN_H.
+# failure), the private Xvfb, the program's start and end, and what they look at in its windows:
+# finding and awaiting them, counting their pixels, screenshots, and closing them. Sourced by
+# every script here once it has set PROGRAM, PROBE (the x11probe), OUTPUT, SCREEN_W and SCREEN_H.
 
 # shellcheck disable=SC2034 # the sourcing scripts read it
 readonly TITLE="ポルミナ"
@@ -111,3 +112,69 @@ wait_exit() {
 }
 
 program_running() { kill -0 "$PROGRAM_PID" 2>/dev/null; }
+
+# Lines "id WxH+X+Y" of the viewable windows whose title matches the extended regular expression
+# $1: top-level windows, or the windows a window manager framed, placed on the screen.
+windows_titled() {
+  "$PROBE" list | awk -F'\t' -v title="$1" '$2 == "viewable" && $4 ~ title { print $1, $3 }'
+}
+
+# Lines "id WxH+X+Y" of our viewable windows: those captioned with our title.
+our_windows() { windows_titled "^$TITLE\$"; }
+
+# Filters of those lines, for wait_window and window_shown: any window; windows of size $1 ("WxH");
+# windows of any other size; windows other than those with the ids given.
+any() { cat; }
+sized() { awk -v size="$1" 'index($2, size "+") == 1'; }
+not_sized() { awk -v size="$1" 'index($2, size "+") != 1'; }
+other_than() { awk -v ids=" $* " 'index(ids, " " $1 " ") == 0'; }
+
+# True while one of our windows that the filter "$@" keeps is shown.
+window_shown() { our_windows | "$@" | grep -q .; }
+
+# Waits up to $1 seconds for one of our windows that the filter "${@:3}" keeps; $2 names what is
+# awaited. Sets WINDOW, its GEOMETRY ("WxH+X+Y"), SIZE ("WxH"), and LEFT and TOP on the screen.
+wait_window() {
+  local seconds=$1 what=$2 line
+  for _ in $(seq $((seconds * 10))); do
+    line=$(our_windows | "${@:3}" | head -n 1)
+    if [[ -n $line ]]; then
+      read -r WINDOW GEOMETRY <<<"$line"
+      SIZE=${GEOMETRY%%+*}
+      IFS='+' read -r _ LEFT TOP <<<"$GEOMETRY"
+      return
+    fi
+    program_running || fail "the program ended before $what appeared"
+    sleep 0.1
+  done
+  "$PROBE" list
+  fail "$what did not appear within $seconds s"
+}
+
+# Prints the count of black, white and other pixels in the rectangle X Y W H ($2 to $5) of
+# window $1.
+pixels() { "$PROBE" pixels "$@" | sed 's/[a-z]*=//g'; }
+
+# The most black pixels in the rectangle X Y W H ($2 to $5) of window $1 over a few redraws:
+# the highest of three readings 0.15 s apart.
+most_black() {
+  local most=0 black
+  for _ in 1 2 3; do
+    read -r black _ < <(pixels "$@")
+    ((black > most)) && most=$black
+    sleep 0.15
+  done
+  echo "$most"
+}
+
+# Saves a picture of window $1 as $2.png in the case's output folder.
+screenshot() { import -window "$1" "$OUTPUT/$2.png" || fail "cannot screenshot window $1"; }
+
+# Sends window $1 the close request, as a window manager would, and waits up to 10 s for the
+# program to end with status $2 (0 if not given).
+close_program() {
+  local expected=${2:-0}
+  "$PROBE" close "$1" || fail "cannot send the close request to window $1"
+  wait_exit 10
+  ((EXIT_CODE == expected)) || fail "exit code $EXIT_CODE after the close request, expected $expected"
+}

@@ -29,14 +29,6 @@ require fail xdotool
 HAVE_STRACE=""
 command -v strace >/dev/null && HAVE_STRACE=yes
 
-# Waits up to 15 s for our window to be viewable; sets WINDOW and its LEFT and TOP on screen.
-wait_main_window() {
-  WINDOW=$(timeout 15 xdotool search --sync --onlyvisible --name "^$TITLE\$" | head -n 1)
-  [[ -n $WINDOW ]] || fail "the window did not appear within 15 s"
-  read -r LEFT TOP < <(xdotool getwindowgeometry --shell "$WINDOW" |
-    awk -F= '$1 == "X" { x = $2 } $1 == "Y" { y = $2 } END { print x, y }')
-}
-
 # The process id of the program itself: PROGRAM_PID, or the child strace started.
 program_process() {
   local child
@@ -50,30 +42,23 @@ cpu_ticks() {
   awk '{ print $14 + $15 }' "/proc/$1/stat"
 }
 
-black_pixels() { "$PROBE" pixels "$WINDOW" 0 0 $CLIENT_W $CLIENT_H | sed 's/black=\([0-9]*\).*/\1/'; }
-
 # Clicks 60 times into the scene; fails unless the tendrils grew thicker. $1 names the run.
 check_clicks() {
   local before after
-  before=$(black_pixels)
+  read -r before _ < <(pixels "$WINDOW" 0 0 $CLIENT_W $CLIENT_H)
   xdotool mousemove --sync $((LEFT + 100)) $((TOP + 128)) click --repeat 60 --delay 10 1
   sleep 0.5
-  after=$(black_pixels)
+  read -r after _ < <(pixels "$WINDOW" 0 0 $CLIENT_W $CLIENT_H)
   echo "$1: black pixels before clicking $before, after $after"
   ((after > 3 * before)) || fail "$1: 60 clicks did not thicken the tendrils ($before -> $after)"
-}
-
-close_and_check() {
-  "$PROBE" close "$WINDOW" || fail "$1: cannot send the close request"
-  wait_exit 10
-  ((EXIT_CODE == 0)) || fail "$1: exit code $EXIT_CODE after the close request"
 }
 
 # An idle run with PORUMINA_LOW_POWER=$1; sets CPU (its CPU seconds) and WALL (the seconds
 # watched).
 idle_cpu() {
+  echo "idle run, PORUMINA_LOW_POWER=$1: $IDLE_SECONDS s"
   start_program "$(dirname "$PROGRAM")" "PORUMINA_LOW_POWER=$1"
-  wait_main_window
+  wait_window 15 "the window" any
   sleep 2
   local pid start end started ended hz
   pid=$(program_process)
@@ -83,7 +68,7 @@ idle_cpu() {
   sleep "$IDLE_SECONDS"
   end=$(cpu_ticks "$pid")
   ended=$(date +%s.%N)
-  close_and_check "idle run, PORUMINA_LOW_POWER=$1"
+  close_program "$WINDOW"
   read -r CPU WALL < <(awk -v t="$((end - start))" -v hz="$hz" -v a="$started" -v b="$ended" \
     'BEGIN { printf "%.2f %.1f\n", t / hz, b - a }')
 }
@@ -97,10 +82,10 @@ frame_intervals() {
     -e trace=writev -e quiet=attach,exit -ttt -o "$trace" "$PROGRAM") \
     >"$WORK/stdout" 2>"$WORK/stderr" &
   PROGRAM_PID=$!
-  wait_main_window
+  wait_window 15 "the window" any
   sleep "$FRAME_SECONDS"
   check_clicks "traced run, PORUMINA_LOW_POWER=$1"
-  close_and_check "traced run, PORUMINA_LOW_POWER=$1"
+  close_program "$WINDOW"
   cp "$trace" "$OUTPUT/trace.$1"
   # Fields: [pid] seconds writev(...) = bytes. A frame starts with a picture write that follows
   # the previous one by more than SAME_FRAME; only frames before the clicks are kept.
@@ -147,10 +132,10 @@ for value in 0 1; do
   else
     # Without the trace, the window still has to show that frames come and clicks count.
     start_program "$(dirname "$PROGRAM")" "PORUMINA_LOW_POWER=$value"
-    wait_main_window
+    wait_window 15 "the window" any
     sleep 1
     check_clicks "untraced run, $name"
-    close_and_check "untraced run, $name"
+    close_program "$WINDOW"
   fi
   printf '%-22s %8s %8s %10s %9s %10s %8s %8s\n' "$name" "$CPU" "$WALL" "$count" "$mean" \
     "$median" "$low" "$high" >>"$FIGURES"

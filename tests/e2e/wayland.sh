@@ -27,15 +27,12 @@ readonly CLICKS=40
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 require skip weston Xwayland Xvfb
-require fail xdotool xwininfo import convert
+require fail xdotool import convert
 
 readonly RUNTIME=$WORK/runtime SOCKET=porumina-e2e
 OUTPUT_X=0
 OUTPUT_Y=0
 XWAYLAND_DISPLAY=""
-# Where weston put the program's client area, in the compositor's space.
-LEFT=0
-TOP=0
 
 # Starts weston on the Xvfb with XWayland, in a runtime folder of its own, and waits until both
 # its Wayland socket and XWayland's display are there; sets XWAYLAND_DISPLAY.
@@ -93,20 +90,16 @@ EOF
 # compositor's space, so a point there is this far from the same point on the Xvfb.
 find_output_window() {
   local geometry
-  geometry=$("$PROBE" list | awk -F'\t' '$2 == "viewable" && $4 ~ /^Weston Compositor/ { print $3; exit }')
+  read -r _ geometry < <(windows_titled '^Weston Compositor' | head -n 1)
   [[ -n $geometry ]] || { "$PROBE" list; fail "no weston window on the Xvfb"; }
   [[ $geometry == "${OUTPUT_W}x${OUTPUT_H}+"* ]] ||
     fail "weston's window is $geometry, expected ${OUTPUT_W}x${OUTPUT_H}"
   IFS='+' read -r _ OUTPUT_X OUTPUT_Y <<<"$geometry"
 }
 
-# Prints "WxH X Y" of the program's window on XWayland: its size, and where the compositor put
-# its client area.
-program_window() {
-  DISPLAY=$XWAYLAND_DISPLAY LC_ALL=C.UTF-8 xwininfo -root -tree 2>/dev/null |
-    awk -v name="\"$TITLE\":" '$2 == name {
-      size = $(NF - 1); sub(/\+.*/, "", size); split($NF, at, "+"); print size, at[2], at[3]; exit }'
-}
+# Runs "$@" against XWayland, where the program's window is: lib.sh's window helpers find it
+# there, framed by weston's window manager, with LEFT and TOP in the compositor's space.
+on_xwayland() { DISPLAY=$XWAYLAND_DISPLAY "$@"; }
 
 # Puts weston's pointer at ($1, $2) in the compositor's space. Weston's X11 backend turns the
 # motions it is sent into relative moves of a pointer of its own, which therefore goes its own
@@ -117,6 +110,7 @@ point_at() {
     mousemove --sync $((OUTPUT_X + $1)) $((OUTPUT_Y + $2))
 }
 
+# The player sees weston's own picture of the window, so it is read from the Xvfb, not the probe.
 # Prints the count of black, white and other pixels that picture $1 shows in the rectangle
 # X Y W H of the client area, given in unscaled scene pixels.
 region_pixels() {
@@ -127,7 +121,8 @@ region_pixels() {
          END { print black + 0, white + 0, all - black - white }'
 }
 
-screenshot() { import -window root "$1" || fail "cannot take a screenshot of the Xvfb"; }
+# Saves a picture of the whole Xvfb, weston's output on it, as file $1.
+shoot_xvfb() { import -window root "$1" || fail "cannot take a screenshot of the Xvfb"; }
 
 # The pointer away from the scene, where weston's cursor cannot be counted as tendrils: in the
 # corner of the output farthest from the window.
@@ -147,34 +142,24 @@ case_wayland() {
   # As a Wayland session starts it: both displays named, the X one being XWayland's.
   start_program "$(dirname "$PROGRAM")" DISPLAY="$XWAYLAND_DISPLAY" WAYLAND_DISPLAY="$SOCKET" \
     XDG_RUNTIME_DIR="$RUNTIME"
-  local window=""
-  for _ in $(seq 150); do
-    window=$(program_window)
-    [[ -n $window ]] && break
-    program_running || fail "the program ended before its window appeared"
-    sleep 0.1
-  done
-  [[ -n $window ]] || fail "no window captioned $TITLE on XWayland within 15 s"
-  local size
-  read -r size _ <<<"$window"
-  echo "the window on XWayland: $size"
-  [[ $size == "${CLIENT_W}x${CLIENT_H}" ]] || fail "the window is $size, expected ${CLIENT_W}x${CLIENT_H}"
+  on_xwayland wait_window 15 "a window captioned $TITLE on XWayland" any
+  echo "the window on XWayland: $SIZE"
+  [[ $SIZE == "${CLIENT_W}x${CLIENT_H}" ]] || fail "the window is $SIZE, expected ${CLIENT_W}x${CLIENT_H}"
 
   # What weston shows where it put the window is the scene: white, with the sprite in the lower
   # right and nothing in colour left of it. Its window manager frames the window at the output's
   # corner and moves it into place afterwards, so look again until picture and place agree.
   local shot=$OUTPUT/wayland-shown.png black white other sprite_other left_other shown=""
   for _ in $(seq 30); do
-    window=$(program_window)
-    read -r _ LEFT TOP <<<"$window"
+    on_xwayland wait_window 5 "the window on XWayland" any
     park_pointer
     sleep 0.3
-    screenshot "$shot"
+    shoot_xvfb "$shot"
     read -r black white other < <(region_pixels "$shot" 0 0 400 256)
     read -r _ _ sprite_other < <(region_pixels "$shot" 300 56 100 200)
     read -r _ _ left_other < <(region_pixels "$shot" 0 0 300 256)
     if ((white > CLIENT_W * CLIENT_H / 2 && sprite_other > 2000 * SCALE * SCALE &&
-      left_other == 0)) && [[ $(program_window) == "$window" ]]; then
+      left_other == 0)) && [[ $(on_xwayland our_windows | head -n 1) == "$WINDOW $GEOMETRY" ]]; then
       shown=yes
       break
     fi
@@ -191,7 +176,7 @@ case_wayland() {
   park_pointer
   sleep 0.3
   shot=$OUTPUT/wayland-clicked.png
-  screenshot "$shot"
+  shoot_xvfb "$shot"
   local after
   read -r after _ _ < <(region_pixels "$shot" 0 0 400 256)
   echo "black pixels on screen before clicking: $before, after $CLICKS clicks: $after"
@@ -203,7 +188,7 @@ case_wayland() {
   point_at $((LEFT + CLIENT_W - 13)) $((TOP - 13))
   # Weston draws its cursor with its next frame; the picture shows where the click goes.
   sleep 0.3
-  screenshot "$OUTPUT/wayland-close.png"
+  shoot_xvfb "$OUTPUT/wayland-close.png"
   program_running || fail "the program ended before its window was closed"
   xdotool click 1
   wait_exit 10

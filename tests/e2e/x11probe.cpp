@@ -1,8 +1,10 @@
 // A tiny X11 client for the end-to-end tests: what xdotool and xprop cannot do without a window
-// manager (send the close request) or only do awkwardly (list top-level windows with their
-// titles and map state, count pixel colours inside a window).
+// manager (send the close request) or only do awkwardly (list the programs' windows with their
+// titles, map state and place, with or without a window manager; count pixel colours inside a
+// window).
 //
-//   x11probe list                      one line per top-level window:
+//   x11probe list                      one line per top-level window, or per window that a
+//                                      window manager framed in one; X and Y are on the screen:
 //                                      id<TAB>viewable|unmapped<TAB>WxH+X+Y<TAB>title
 //   x11probe close ID                  sends WM_DELETE_WINDOW as a window manager would
 //   x11probe close-on-map TITLE SECS   prints "ready" once it watches the screen, then sends
@@ -61,23 +63,61 @@ std::string Title(Display* display, Window window) {
   return title;
 }
 
+bool HasWmState(Display* display, Window window) {
+  const Atom wmState = XInternAtom(display, "WM_STATE", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, wmState, 0, 0, False, AnyPropertyType, &type, &format,
+                         &count, &remaining, &data) == Success &&
+      data != nullptr)
+    XFree(data);
+  return type != None;
+}
+
+// A window manager sets WM_STATE on every window it frames, and puts it somewhere inside its
+// frame: the first window at or below `window` that carries it, depth first, or 0 if none does.
+Window FramedClient(Display* display, Window window) {
+  if (HasWmState(display, window))
+    return window;
+  Window root = 0, parent = 0, found = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+    for (unsigned int i = 0; i < count && found == 0; ++i)
+      found = FramedClient(display, children[i]);
+    if (children != nullptr)
+      XFree(children);
+  }
+  return found;
+}
+
 int List(Display* display) {
+  const Window screen = DefaultRootWindow(display);
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+  if (XQueryTree(display, screen, &root, &parent, &children, &count) == 0)
     return 1;
   for (unsigned int i = 0; i < count; ++i) {
-    XWindowAttributes attributes{};
     xFailed = false;
-    if (XGetWindowAttributes(display, children[i], &attributes) == 0 || xFailed)
+    // Without a window manager the program's window is the top-level one itself.
+    Window window = FramedClient(display, children[i]);
+    if (window == 0)
+      window = children[i];
+    XWindowAttributes attributes{};
+    int x = 0, y = 0;
+    Window child = 0;
+    if (XGetWindowAttributes(display, window, &attributes) == 0 ||
+        XTranslateCoordinates(display, window, screen, 0, 0, &x, &y, &child) == 0 || xFailed)
       continue;
-    const std::string title = Title(display, children[i]);
+    const std::string title = Title(display, window);
     if (xFailed)
       continue;
-    std::printf("0x%lx\t%s\t%dx%d+%d+%d\t%s\n", children[i],
+    std::printf("0x%lx\t%s\t%dx%d+%d+%d\t%s\n", window,
                 attributes.map_state == IsViewable ? "viewable" : "unmapped", attributes.width,
-                attributes.height, attributes.x, attributes.y, title.c_str());
+                attributes.height, x, y, title.c_str());
   }
   if (children != nullptr)
     XFree(children);

@@ -6,6 +6,7 @@
 //   native_frames SEED COUNT      (from the folder that holds dat/fiwa.bmp)
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,10 @@ int main(int argc, char** argv) {
           if (FormMain == nullptr)
             return;
           const THeadlessWindowState* window = backend->Window(FormMain->Handle());
-          if (window != nullptr && window->PresentCount > seen && written < count) {
+          if (window != nullptr && window->Presenter != nullptr && window->PresentCount > seen &&
+              written < count) {
             seen = window->PresentCount;
-            const std::vector<std::uint8_t>& bgr = window->LastPresented;
+            const std::span<const std::uint8_t> bgr = window->Presenter->Scene();
             std::vector<std::uint8_t> rgb(bgr.size());
             for (std::size_t i = 0; i + 2 < bgr.size(); i += 3) {
               rgb[i] = bgr[i + 2];

@@ -1,0 +1,117 @@
+#include "DesktopSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <locale>
+#include <sstream>
+#include <string>
+
+#include "Translate.h"
+
+namespace {
+
+// The one format of every complaint about a setting.
+std::string Complaint(const char* variable, const std::string& value, const std::string& accepted,
+                      const std::string& instead) {
+  return TrFormat("porumina: %1$s=\"%2$s\" is not a valid value (%3$s); %4$s", variable, value,
+                  accepted, instead);
+}
+
+// The value of a text made of decimal digits only, no sign or space; none otherwise (or when
+// absurdly long, which no factor is).
+std::optional<std::int32_t> WholeNumber(const std::string& text) {
+  if (text.empty() || text.size() > 6 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return static_cast<std::int32_t>(std::stol(text));
+}
+
+// The number a resource value starts with, as X programs read Xft.dpi ("192", "192.5"), in any
+// locale; none when it starts with none.
+std::optional<double> LeadingNumber(const std::string& text) {
+  // A stream in the classic locale rather than std::from_chars: the libc++ of Debian 12's
+  // emscripten, which builds the page, has no from_chars for floating point.
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  double value = 0.0;
+  if (!(in >> value))
+    return std::nullopt;
+  return value;
+}
+
+// The desktop's own factor: a whole GDK_SCALE, else Xft.dpi / 96 rounded down.
+std::int32_t DesktopScale(const TSettingSources& sources) {
+  if (sources.DesktopScale) {
+    const std::optional<std::int32_t> gdk = WholeNumber(*sources.DesktopScale);
+    if (gdk && *gdk >= kMinDisplayScale)
+      return std::min(*gdk, kMaxDisplayScale);
+  }
+  if (sources.FontDpi) {
+    const std::optional<double> dpi = LeadingNumber(*sources.FontDpi);
+    if (dpi && std::isfinite(*dpi) && *dpi >= 96.0)
+      return static_cast<std::int32_t>(std::min(*dpi / 96.0, double{kMaxDisplayScale}));
+  }
+  return kMinDisplayScale;
+}
+
+void ReadScale(const TSettingSources& sources, TDesktopSettings& settings) {
+  settings.Scale.Desktop = DesktopScale(sources);
+  if (!sources.Scale)
+    return;
+  const std::optional<std::int32_t> given = WholeNumber(*sources.Scale);
+  if (given && *given >= kMinDisplayScale && *given <= kMaxDisplayScale) {
+    settings.Scale.Fixed = given;
+    return;
+  }
+  settings.Scale.Fixed = kMinDisplayScale;
+  settings.Complaints.push_back(
+      Complaint(kScaleVariable, *sources.Scale,
+                TrFormat("a whole number from %1$s to %2$s", kMinDisplayScale, kMaxDisplayScale),
+                TrFormat("using scale %1$s", kMinDisplayScale)));
+}
+
+void ReadLoopMode(const TSettingSources& sources, TDesktopSettings& settings) {
+  const std::string value = sources.LowPower.value_or("");
+  if (value == "1") {
+    settings.LoopMode = TLoopMode::LowPower;
+    return;
+  }
+  settings.LoopMode = TLoopMode::Busy;
+  if (value.empty() || value == "0")
+    return;
+  settings.Complaints.push_back(Complaint(kLowPowerVariable, value,
+                                          Tr("1: the low-power loop; 0 or empty: the default loop"),
+                                          Tr("using the default loop")));
+}
+
+std::optional<std::string> Environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr)
+    return std::nullopt;
+  return std::string(value);
+}
+
+} // namespace
+
+TDesktopSettings ReadDesktopSettings(const TSettingSources& sources) {
+  TDesktopSettings settings;
+  ReadScale(sources, settings);
+  ReadLoopMode(sources, settings);
+  return settings;
+}
+
+TSettingSources EnvironmentSettings(std::optional<std::string> fontDpi) {
+  TSettingSources sources;
+  sources.Scale = Environment(kScaleVariable);
+  sources.DesktopScale = Environment(kDesktopScaleVariable);
+  sources.FontDpi = std::move(fontDpi);
+  sources.LowPower = Environment(kLowPowerVariable);
+  return sources;
+}
+
+void PrintComplaints(const TDesktopSettings& settings) {
+  for (const std::string& complaint : settings.Complaints)
+    std::fprintf(stderr, "%s\n", complaint.c_str());
+}
