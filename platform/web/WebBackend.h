@@ -1,7 +1,8 @@
 // The window-system backend of the page: the program in a browser, over page.js.
 //
-// Implements: windows as canvases centred in the page, the whole part of devicePixelRatio
-// (at least 1) device pixels per scene pixel, shown sharp; presses of the left, middle and right
+// Implements: windows as canvases centred in the page over their presenters, one canvas pixel
+// to a device pixel, the device's resolution (96 times devicePixelRatio) for the settings
+// reader, which takes the display scale from it; presses of the left, middle and right
 // mouse buttons (with modifiers, held buttons and double clicks) and touches, as left presses,
 // posted to EventQueue() as typed messages at the scene point they cover; the modal box as the
 // page's <dialog>, which holds the program until it is closed; waits that give the browser its
