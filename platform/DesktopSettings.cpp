@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <locale>
-#include <sstream>
 #include <string>
 
 #include "Translate.h"
@@ -31,12 +29,23 @@ std::optional<std::int32_t> WholeNumber(const std::string& text) {
 // The number a resource value starts with, as X programs read Xft.dpi ("192", "192.5"), in any
 // locale; none when it starts with none.
 std::optional<double> LeadingNumber(const std::string& text) {
-  // A stream in the classic locale rather than std::from_chars: the libc++ of Debian 12's
-  // emscripten, which builds the page, has no from_chars for floating point.
-  std::istringstream in(text);
-  in.imbue(std::locale::classic());
+  // Digits, then optionally a point and more digits, read by hand: std::from_chars has no
+  // floating point in the libc++ of Debian 12's emscripten, which builds the page, and a stream
+  // would bring the whole of iostreams and locales into the page.
+  const auto digit = [&text](std::size_t at) {
+    return at < text.size() && text[at] >= '0' && text[at] <= '9';
+  };
   double value = 0.0;
-  if (!(in >> value))
+  std::size_t at = 0;
+  bool any = false;
+  for (; digit(at); ++at, any = true)
+    value = value * 10.0 + (text[at] - '0');
+  if (at < text.size() && text[at] == '.') {
+    double place = 0.1;
+    for (++at; digit(at); ++at, place /= 10.0, any = true)
+      value += (text[at] - '0') * place;
+  }
+  if (!any)
     return std::nullopt;
   return value;
 }
