@@ -17,12 +17,12 @@ namespace {
 // Where the frames are shown: the paint box of the main window's description. Taken from the
 // window at start-up rather than from the unit that makes the window, which itself calls
 // CommonStart.
-TPaintBox* FramePaintBox = nullptr;
+TPaintBox* framePaintBox = nullptr;
 
 } // namespace
 
 void CommonStart(TVelkForm& window) {
-  FramePaintBox = window.FindControl<TPaintBox>("PntMain");
+  framePaintBox = window.FindControl<TPaintBox>("PntMain");
   Randomize();
   Midi = std::make_unique<TVelkMidi>();
   Timer = std::make_unique<TVelkTimer>(window, Application->Settings().LoopMode);
@@ -34,9 +34,9 @@ void CommonStop() {
   SceneFree();
   Midi.reset();
   Timer.reset();
-  FramePaintBox = nullptr;
+  framePaintBox = nullptr;
 }
 
 void SceneTick() {
-  SceneFrame([] { CopyToPaintBox(*BackBuffer, *FramePaintBox); });
+  SceneFrame([] { CopyToPaintBox(*BackBuffer, *framePaintBox); });
 }
