@@ -286,8 +286,7 @@ TEST_F(ProgramTest, CloseAtAnyStageEndsWithZeroAndTheSameShutDown) {
       ASSERT_LT(pump, 20) << "the close was lost";
     });
     EXPECT_EQ(exitCode, 0);
-    ASSERT_TRUE(startLoopWaiting.has_value());
-    EXPECT_EQ(*startLoopWaiting, !c.loopStarted);
+    EXPECT_EQ(startLoopWaiting, std::optional<bool>(!c.loopStarted)) << "the close was delivered";
     EXPECT_EQ(boxes.size(), c.closeAt == 0 ? 1u : 0u);
     EXPECT_EQ(stateAtMidiCalls,
               (std::vector<std::string>{"SetDevice(-1,0) no-scene no-timer", "Stop no-scene timer",
