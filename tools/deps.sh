@@ -8,7 +8,8 @@
 # run:     what the toy needs to build and start: a compiler, CMake, FLTK, libjpeg-turbo,
 #          fontconfig, a Japanese font and gettext (msgfmt compiles the message catalogues).
 #          Nothing else, so a player's first start is quick.
-# release: that plus what tools/release.sh needs to make the Debian package.
+# release: that plus the page's (web, below) and what tools/release.sh needs to make the Debian
+#          package.
 # web:     what the page needs (tools/web.sh): Debian's emscripten, CMake, gettext, the tools
 #          that unpack a Debian source package, and Python to serve the page.
 # test:    all of that plus what the test suite, the package check, the release check, the
@@ -31,12 +32,6 @@ RUN_PACKAGES=(
   g++ cmake make pkg-config
   libfltk1.3-dev libjpeg-dev libfontconfig-dev fonts-ipafont-gothic gettext
 )
-RELEASE_PACKAGES=(
-  "${RUN_PACKAGES[@]}"
-  # the package's library dependencies (dpkg-shlibdeps), found by CPack through file(1); the
-  # release's time stamp is the last commit's date
-  dpkg-dev file git
-)
 WEB_PACKAGES=(
   cmake make gettext emscripten
   # unpacking a source package: its tarballs and Debian's patches
@@ -44,9 +39,15 @@ WEB_PACKAGES=(
   # tools/web.sh serves the page with Python's http.server
   python3
 )
+RELEASE_PACKAGES=(
+  "${RUN_PACKAGES[@]}"
+  "${WEB_PACKAGES[@]}"
+  # the package's library dependencies (dpkg-shlibdeps), found by CPack through file(1); the
+  # release's time stamp is the last commit's date
+  dpkg-dev file git
+)
 TEST_PACKAGES=(
   "${RELEASE_PACKAGES[@]}"
-  "${WEB_PACKAGES[@]}"
   # the page's tests, driven over the DevTools protocol
   chromium
   # test programs, benchmarks and their peers

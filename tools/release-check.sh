@@ -71,6 +71,8 @@ build() {
   [[ -s $folder/dist/SHA256SUMS ]] || fail "the $name build wrote no dist/SHA256SUMS"
   grep -qE '^[0-9a-f]{64}  porumina_[^ ]+\.deb$' "$folder/dist/SHA256SUMS" ||
     fail "the $name build's SHA256SUMS names no Debian package"
+  grep -qE '^[0-9a-f]{64}  porumina-web-[^ ]+\.tar\.gz$' "$folder/dist/SHA256SUMS" ||
+    fail "the $name build's SHA256SUMS names no web bundle"
   (cd "$folder/dist" && sha256sum --quiet -c SHA256SUMS) ||
     fail "the $name build's SHA256SUMS does not match its dist/"
   local started

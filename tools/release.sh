@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the release of the checked-out commit into dist/: the Debian package for the Debian
-# release this machine runs, and SHA256SUMS over everything in dist/. The same commit gives the
+# release this machine runs, the web page as porumina-web-<version>.tar.gz, and SHA256SUMS over
+# everything in dist/. The same commit gives the
 # same bytes from any folder, under any umask, time zone or locale, on any day
 # (tools/release-check.sh proves it; docs/packaging.md says how to check a release by hand).
 #
 #   tools/release.sh
 #
-# The build folder, build-release/, and dist/ are made anew on every run.
+# The build folders, build-release/ and build-release-web/, and dist/ are made anew on every run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,11 +48,19 @@ cmake --build "$build" -j"$(nproc)" --target porumina_package
 cp "$build"/porumina_*.deb "$dist"/
 
 # --- The web bundle -------------------------------------------------------------------------
-# Once the browser version has landed, its step goes here: build it and pack it as
-# $dist/porumina-web-<version>.tar.gz with the package's rules: members sorted by name, owned by
-# 0:0, folders 0755 and files 0644, every time stamp SOURCE_DATE_EPOCH, gzip without a name or
-# time (GNU tar: --sort=name --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX
-# --mtime=@$SOURCE_DATE_EPOCH, piped to gzip -9n). SHA256SUMS below covers it without a change.
+# The page as a web server serves it (tools/web.sh; the files are web/CMakeLists.txt's install
+# rule), under one folder named for the release. Its version is the package's: the page built on
+# another Debian release is built by another emscripten, and so is another file.
+version=$(dpkg-deb -f "$dist"/porumina_*.deb Version)
+web_build=build-release-web
+rm -rf "$web_build"
+tools/web.sh --build-only --out "$web_build" --reproducible
+bundle=porumina-web-$version
+cmake --install "$web_build" --prefix "$web_build/bundle/$bundle"
+# Members sorted by name, owned by 0:0, folders 0755 and files 0644, every time the last commit's,
+# and gzip without a name or time: the archive holds nothing of the machine or the moment.
+tar -C "$web_build/bundle" --sort=name --owner=0 --group=0 --numeric-owner \
+  --mode=u=rwX,go=rX --mtime="@$SOURCE_DATE_EPOCH" -cf - "$bundle" | gzip -9n >"$dist/$bundle.tar.gz"
 
 # --- Checksums over everything in dist/ -----------------------------------------------------
 # Names in byte order whatever the locale, so the file itself is the same everywhere.

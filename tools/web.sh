@@ -2,25 +2,35 @@
 # Builds the toy as a web page into build-web/ (index.html and everything it loads) with Debian's
 # emscripten, then serves that folder on 127.0.0.1 and prints the address to open.
 #
-#   tools/web.sh [--build-only] [--port N]
+#   tools/web.sh [--build-only] [--port N] [--out DIR] [--reproducible]
 #
 # --build-only: build, do not serve.   --port N: serve on port N (default 8000).
+# --out DIR: build into DIR instead of build-web/.
+# --reproducible: keep the checkout's folder out of what is built, as tools/release.sh needs.
 # libjpeg-turbo is built for the web from Debian's own source package (tools/deps.sh source) into
 # build-web/deps/, once; nothing else is downloaded.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 serve=1
 port=8000
+out=build-web
+reproducible=OFF
 while [[ $# -gt 0 ]]; do
   case $1 in
   --build-only) serve=0 ;;
+  --reproducible) reproducible=ON ;;
+  --out)
+    [[ -n ${2:-} ]] || { echo "web.sh: --out needs a folder" >&2; exit 2; }
+    out=$2
+    shift
+    ;;
   --port)
     [[ ${2:-} =~ ^[0-9]+$ ]] || { echo "web.sh: --port needs a number" >&2; exit 2; }
     port=$2
     shift
     ;;
   *)
-    echo "usage: tools/web.sh [--build-only] [--port N]" >&2
+    echo "usage: tools/web.sh [--build-only] [--port N] [--out DIR] [--reproducible]" >&2
     exit 2
     ;;
   esac
@@ -33,7 +43,7 @@ jobs=$(nproc)
 # /usr/share/nodejs, which a node from elsewhere does not search by itself.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-out=build-web
+out=$(realpath -m "$out")
 deps=$out/deps
 jpeg=$deps/jpeg
 if [[ ! -f $jpeg/lib/libjpeg.a ]]; then
@@ -42,7 +52,9 @@ if [[ ! -f $jpeg/lib/libjpeg.a ]]; then
   # No SIMD: WebAssembly has none of the instruction sets its SIMD code is written for. The
   # sizes of size_t and unsigned long are given, as CMake's check reads them wrong under Debian
   # 12's emscripten (9 bytes). Only the static library is built.
-  emcmake cmake -S "$src" -B "$deps/jpeg-build" -DCMAKE_BUILD_TYPE=Release \
+  jpeg_flags=()
+  [[ $reproducible == ON ]] && jpeg_flags=(-DCMAKE_C_FLAGS="-ffile-prefix-map=$src=libjpeg-turbo")
+  emcmake cmake -S "$src" -B "$deps/jpeg-build" -DCMAKE_BUILD_TYPE=Release "${jpeg_flags[@]}" \
     -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DWITH_SIMD=OFF -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
     -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF \
     -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
@@ -53,7 +65,8 @@ if [[ ! -f $jpeg/lib/libjpeg.a ]]; then
   cp "$deps/jpeg-build/libjpeg.a" "$jpeg/lib/"
 fi
 
-emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DPORUMINA_WEB_JPEG="$PWD/$jpeg"
+emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DPORUMINA_WEB_JPEG="$jpeg" \
+  -DPORUMINA_REPRODUCIBLE="$reproducible"
 cmake --build "$out" -j"$jobs"
 
 if [[ $serve -eq 0 ]]; then
