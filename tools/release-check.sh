@@ -47,7 +47,10 @@ localedef --no-archive -i ja_JP -f UTF-8 "$work/locales/ja_JP.UTF-8" >"$work/loc
 weekday=$(LOCPATH=$work/locales LC_ALL=ja_JP.UTF-8 date -u -d @0 +%A)
 [[ $weekday == 木曜日 ]] || fail "the ja_JP.UTF-8 locale is not in effect (1 January 1970 is '$weekday')"
 # faketime's own stat() shift is left off: make compares the real file times with each other.
-later=(env NO_FAKE_STAT=1 faketime -f +400d)
+# apt, fetching the web build's source package, is left on the real clock too: it refuses the
+# archive's signed indexes once their validity has run out, and a build days later is not one
+# whose indexes are a year old.
+later=(env NO_FAKE_STAT=1 FAKETIME_SKIP_CMDS=apt-get,http,https,gpgv,sqv faketime -f +400d)
 [[ $("${later[@]}" date +%s) -ge $(($(date +%s) + 399 * 86400)) ]] ||
   fail "faketime does not move the clock 400 days on"
 
