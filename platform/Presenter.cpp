@@ -63,12 +63,6 @@ void TPresenter::Present(const TBitmap& surface) {
   enlargedScale_ = 0;
 }
 
-std::span<const std::uint8_t> TPresenter::Scene() const {
-  if (!hasPicture_)
-    return {};
-  return picture_;
-}
-
 TPresentedImage TPresenter::Image() const {
   if (!hasPicture_)
     return TPresentedImage{};

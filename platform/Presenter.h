@@ -51,8 +51,6 @@ public:
   // Changes the scene's size and the factor it asks for, as in the constructor; the picture is
   // forgotten until the next Present, as it was another size.
   void SetScene(std::int32_t sceneWidth, std::int32_t sceneHeight, std::int32_t scale);
-  // The scene's size in the program's pixels.
-  TSize SceneSize() const { return scene_; }
   // The scene's size times the asked factor: the client size the window asks the system for.
   TSize AskedSize() const { return asked_; }
 
@@ -60,16 +58,12 @@ public:
   void SetWindowSize(std::int32_t width, std::int32_t height);
   // The client size the window really has.
   TSize WindowSize() const { return window_; }
-  // Where the enlarged scene lies in the window.
-  const TScenePlacement& Placement() const { return placement_; }
   // The factor the scene is shown at: the largest whole one that fits the window, at least 1.
   std::int32_t ShownScale() const { return placement_.Scale; }
 
   // Keeps a copy of `surface` as the picture to show. Raises ENotSupported unless it is 24-bit
   // and the scene's size.
   void Present(const TBitmap& surface);
-  // The kept picture: packed blue-green-red rows of the scene; empty before the first Present.
-  std::span<const std::uint8_t> Scene() const;
   // The kept picture enlarged by the shown factor; made when first asked for after a change.
   TPresentedImage Image() const;
   // What Image leaves uncovered: all of the window while there is no picture.

@@ -87,12 +87,7 @@ TEST(PresenterTest, PlacesTheSceneAtTheLargestWholeFactorCentred) {
     SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH));
     TPresenter presenter(kSceneW, kSceneH, 2);
     presenter.SetWindowSize(c.windowW, c.windowH);
-    const TScenePlacement& place = presenter.Placement();
     EXPECT_EQ(presenter.ShownScale(), c.scale);
-    EXPECT_EQ(place.Left, c.left);
-    EXPECT_EQ(place.Top, c.top);
-    EXPECT_EQ(place.Width, kSceneW * c.scale);
-    EXPECT_EQ(place.Height, kSceneH * c.scale);
     // Until a picture comes, all of the window is border.
     const TPresentedBorder empty = presenter.Border();
     EXPECT_EQ(presenter.Image().Rows, nullptr);
@@ -104,9 +99,9 @@ TEST(PresenterTest, PlacesTheSceneAtTheLargestWholeFactorCentred) {
     EXPECT_NE(image.Rows, nullptr);
     EXPECT_EQ(image.Left, c.left);
     EXPECT_EQ(image.Top, c.top);
-    EXPECT_EQ(image.Width, place.Width);
-    EXPECT_EQ(image.Height, place.Height);
-    EXPECT_EQ(image.RowBytes, static_cast<std::size_t>(place.Width) * 3);
+    EXPECT_EQ(image.Width, kSceneW * c.scale);
+    EXPECT_EQ(image.Height, kSceneH * c.scale);
+    EXPECT_EQ(image.RowBytes, static_cast<std::size_t>(image.Width) * 3);
     const TPresentedBorder border = presenter.Border();
     const auto same = [](const TRect& a, const TRect& b) {
       return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
@@ -155,7 +150,6 @@ TEST(PresenterTest, AskedSizeOverflowRaisesIntOverflow) {
   EXPECT_THROW(TPresenter(1 << 30, kSceneH, 2), EIntOverflow);
   EXPECT_THROW(presenter.SetScene(kSceneW, 1 << 29, 4), EIntOverflow);
   EXPECT_EQ(presenter.AskedSize(), (TSize{800, 512}));
-  EXPECT_EQ(presenter.SceneSize(), (TSize{kSceneW, kSceneH}));
   presenter.SetScene((1 << 29) - 1, 1, 4); // the largest side that fits at 4
   EXPECT_EQ(presenter.AskedSize().Width, 2147483644);
 }
@@ -170,12 +164,13 @@ TEST(PresenterTest, ShowsOnlyTwentyFourBitSurfacesOfTheScenesSize) {
   surface.SetPixelFormat(TPixelFormat::pf24bit);
   surface.SetWidth(9);
   EXPECT_THROW(presenter.Present(surface), ENotSupported);
-  EXPECT_TRUE(presenter.Scene().empty());
+  EXPECT_EQ(presenter.Image().Rows, nullptr);
   surface.SetWidth(8);
   presenter.Present(surface);
-  EXPECT_EQ(presenter.Scene().size(), 8u * 8u * 3u);
+  EXPECT_NE(presenter.Image().Rows, nullptr);
+  EXPECT_EQ(presenter.Image().Width, 8);
   presenter.SetScene(4, 4, 1);
-  EXPECT_TRUE(presenter.Scene().empty()) << "a picture of the old size is forgotten";
+  EXPECT_EQ(presenter.Image().Rows, nullptr) << "a picture of the old size is forgotten";
 }
 
 TEST(PresentTest, BgrRowsBecomeRgbWithoutWritingPastTheEnd) {
@@ -291,8 +286,8 @@ TEST_F(ScaledFormTest, CentredByItsEnlargedSizeDrawnInBlocksAndPressedAnywhere) 
   // A tiling manager makes the window larger: the scene sits centred at 2 on a border, and a
   // press on the border still reaches the paint box, at the nearest scene pixel.
   backend->ResizeWindow(form.Handle(), 1000, 600);
-  EXPECT_EQ(window->Presenter->Placement().Left, 100);
-  EXPECT_EQ(window->Presenter->Placement().Top, 44);
+  EXPECT_EQ(window->Presenter->Image().Left, 100);
+  EXPECT_EQ(window->Presenter->Image().Top, 44);
   EXPECT_TRUE(ShowsInBlocks(window->Presenter->Image(), form.Surface(), 2));
   // Larger still: the same picture at 3.
   backend->ResizeWindow(form.Handle(), 1300, 800);

@@ -28,6 +28,14 @@ namespace {
 
 const std::string kEndMessage = "せかいはふぃわくのかみにおおわれた";
 
+// What a window shown at scale 1 puts on the screen: red, green and blue rows.
+std::vector<std::uint8_t> ShownPicture(const THeadlessWindowState& window) {
+  const TPresentedImage image = window.Presenter->Image();
+  if (image.Rows == nullptr)
+    return {};
+  return std::vector<std::uint8_t>(image.Rows, image.Rows + image.RowBytes * image.Height);
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -86,7 +94,7 @@ TEST_F(ProgramTest, StartsWithOneFrameTaskThenDrawsSpriteAndTendrilsUntilClosed)
       ASSERT_NE(window, nullptr);
       EXPECT_TRUE(window->Shown);
       EXPECT_EQ(window->Caption, "ポルミナ");
-      EXPECT_EQ(window->Presenter->SceneSize(), (TSize{400, 256}));
+      EXPECT_EQ(window->Presenter->AskedSize(), (TSize{400, 256}));
       EXPECT_EQ(window->Presenter->WindowSize(), (TSize{400, 256})) << "nothing asks for more";
       // A single fixed frame with a minimise button and no maximise button.
       EXPECT_FALSE(window->Resizable);
@@ -99,8 +107,7 @@ TEST_F(ProgramTest, StartsWithOneFrameTaskThenDrawsSpriteAndTendrilsUntilClosed)
     }
     backend->Clock += 51; // a frame every second pass
     if (pump == 12) {
-      const auto scene = backend->Window(MainHandle())->Presenter->Scene();
-      shown.assign(scene.begin(), scene.end());
+      shown = ShownPicture(*backend->Window(MainHandle()));
       EventQueue().Post(MainHandle(), TCloseMessage{});
     }
   });
@@ -109,7 +116,7 @@ TEST_F(ProgramTest, StartsWithOneFrameTaskThenDrawsSpriteAndTendrilsUntilClosed)
   ASSERT_EQ(shown.size(), 400u * 256u * 3u);
   auto pixel = [&](int x, int y) {
     const std::size_t at = (static_cast<std::size_t>(y) * 400 + static_cast<std::size_t>(x)) * 3;
-    return TPixel{shown[at], shown[at + 1], shown[at + 2]};
+    return TPixel{shown[at + 2], shown[at + 1], shown[at]};
   };
   EXPECT_TRUE(SamePixel(pixel(0, 0), PixelWhite)); // far from the sprite, tendrils are short
   int black = 0, coloured = 0;
@@ -130,7 +137,7 @@ TEST_F(ProgramTest, StartsWithOneFrameTaskThenDrawsSpriteAndTendrilsUntilClosed)
 TEST_F(ProgramTest, RepaintShowsThePanelsWhiteUntilTheNextFrame) {
   UseBundledSprite();
   bool sceneShown = false, whiteAfterRepaint = false;
-  auto allWhite = [](std::span<const std::uint8_t> pixels) {
+  auto allWhite = [](const std::vector<std::uint8_t>& pixels) {
     return !pixels.empty() &&
            std::all_of(pixels.begin(), pixels.end(), [](std::uint8_t b) { return b == 255; });
   };
@@ -138,11 +145,11 @@ TEST_F(ProgramTest, RepaintShowsThePanelsWhiteUntilTheNextFrame) {
     if (pump <= 3)
       backend->Clock += 101; // frames in the first passes, then the clock stands still
     if (pump == 5) {
-      sceneShown = !allWhite(backend->Window(MainHandle())->Presenter->Scene());
+      sceneShown = !allWhite(ShownPicture(*backend->Window(MainHandle())));
       EventQueue().Post(MainHandle(), TPaintMessage{}); // uncovered or restored
     }
     if (pump == 6) {
-      whiteAfterRepaint = allWhite(backend->Window(MainHandle())->Presenter->Scene());
+      whiteAfterRepaint = allWhite(ShownPicture(*backend->Window(MainHandle())));
       EventQueue().Post(MainHandle(), TCloseMessage{});
     }
   });
@@ -371,13 +378,13 @@ TEST_F(ProgramTest, ScaleTwoEnlargesTheWindowAndItsPictureNotTheScene) {
       backend->Clock += 101;
     if (pump == 4) {
       windowSize = window->Presenter->WindowSize();
-      const std::span<const std::uint8_t> scene = window->Presenter->Scene();
+      const TBitmap& scene = FormMain->Surface();
       const TPresentedImage image = window->Presenter->Image();
       blocksMatch = image.Width == 800 && image.Height == 512;
       for (std::int32_t y = 0; blocksMatch && y < image.Height; ++y)
         for (std::int32_t x = 0; blocksMatch && x < image.Width; ++x) {
           const std::uint8_t* shown = image.Rows + image.RowBytes * y + 3 * x;
-          const std::uint8_t* source = scene.data() + 3 * ((y / 2) * 400 + x / 2);
+          const std::uint8_t* source = scene.ScanLine(y / 2) + 3 * (x / 2);
           blocksMatch = shown[0] == source[2] && shown[1] == source[1] && shown[2] == source[0];
         }
       levels.push_back(DarkLevel);

@@ -34,7 +34,7 @@ TEST_F(VelkFormTest, PresetClientAreaAndCentringFollowScreenAndFrame) {
     EXPECT_EQ(form.Top(), c.top);
     const THeadlessWindowState* native = backend->Window(form.Handle());
     ASSERT_NE(native, nullptr);
-    EXPECT_EQ(native->Presenter->SceneSize().Width, c.preset.Width);
+    EXPECT_EQ(native->Presenter->AskedSize().Width, c.preset.Width);
     EXPECT_EQ(native->Left, c.left);
     EXPECT_EQ(native->Top, c.top);
     EXPECT_FALSE(native->Resizable);

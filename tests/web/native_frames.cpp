@@ -37,14 +37,10 @@ int main(int argc, char** argv) {
           if (window != nullptr && window->Presenter != nullptr && window->PresentCount > seen &&
               written < count) {
             seen = window->PresentCount;
-            const std::span<const std::uint8_t> bgr = window->Presenter->Scene();
-            std::vector<std::uint8_t> rgb(bgr.size());
-            for (std::size_t i = 0; i + 2 < bgr.size(); i += 3) {
-              rgb[i] = bgr[i + 2];
-              rgb[i + 1] = bgr[i + 1];
-              rgb[i + 2] = bgr[i];
-            }
-            std::fwrite(rgb.data(), 1, rgb.size(), stdout);
+            // Shown at scale 1, the image is the scene in red, green and blue rows.
+            const TPresentedImage image = window->Presenter->Image();
+            std::fwrite(image.Rows, 1, image.RowBytes * static_cast<std::size_t>(image.Height),
+                        stdout);
             ++written;
           }
           if (written == count)
