@@ -22,23 +22,23 @@ namespace {
 constexpr std::int32_t kIconSide = 32;
 
 class TWebWindow;
-// Our live windows, to map a press on a canvas back to its window's scene.
-std::vector<TWebWindow*> liveWindows;
+// The backend's live windows, to map a press on a canvas back to its window's scene.
+using TWebWindowList = std::vector<TWebWindow*>;
 
 // A canvas that shows its presenter's picture: the canvas is the size the presenter asks for,
 // one canvas pixel to a device pixel, so the presenter places the scene on it whole at the
 // asked factor, and a press on it goes back through the presenter.
 class TWebWindow final : public TNativeWindow {
 public:
-  TWebWindow(const TNativeWindowOptions& options, TPresenter& presenter)
-      : handle_(options.Handle), presenter_(presenter) {
+  TWebWindow(const TNativeWindowOptions& options, TPresenter& presenter, TWebWindowList& windows)
+      : handle_(options.Handle), presenter_(presenter), windows_(windows) {
     porumina_page_create_window(handle_, options.Caption.c_str());
     AskSize();
-    liveWindows.push_back(this);
+    windows_.push_back(this);
   }
 
   ~TWebWindow() override {
-    std::erase(liveWindows, this);
+    std::erase(windows_, this);
     porumina_page_destroy_window(handle_);
   }
 
@@ -120,6 +120,7 @@ public:
 private:
   HWND handle_;
   TPresenter& presenter_;
+  TWebWindowList& windows_;
   bool shown_ = false;
   std::vector<std::uint8_t> rgba_; // the canvas's pixels as last drawn
 };
@@ -159,7 +160,7 @@ public:
 
   std::unique_ptr<TNativeWindow> CreateWindow(const TNativeWindowOptions& options,
                                               TPresenter& presenter) override {
-    return std::make_unique<TWebWindow>(options, presenter);
+    return std::make_unique<TWebWindow>(options, presenter, windows_);
   }
 
   void PumpEvents() override {
@@ -167,9 +168,9 @@ public:
     while (porumina_page_take_press(press) != 0) {
       const auto handle = static_cast<HWND>(press[0]);
       const auto window =
-          std::find_if(liveWindows.begin(), liveWindows.end(),
+          std::find_if(windows_.begin(), windows_.end(),
                        [handle](const TWebWindow* w) { return w->Handle() == handle; });
-      if (window == liveWindows.end())
+      if (window == windows_.end())
         continue;
       const TScenePoint point = (*window)->Presenter().SceneAt(press[1], press[2]);
       TMouseDownMessage message;
@@ -223,6 +224,7 @@ private:
   }
 
   std::optional<std::uint32_t> seed_;
+  TWebWindowList windows_;
 };
 
 } // namespace
