@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstring>
+
+#include "e2e/WmDelete.h"
 #include <thread>
 
 namespace {
@@ -92,16 +94,7 @@ std::uint32_t TXClient::PixelRgb(std::uint64_t window, int x, int y) {
 }
 
 void TXClient::SendClose(std::uint64_t window) {
-  Display* display = AsDisplay(display_);
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XSync(display, False);
+  SendWmDelete(AsDisplay(display_), window);
 }
 
 void TXClient::SetResources(const char* text) {

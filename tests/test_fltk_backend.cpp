@@ -83,6 +83,11 @@ protected:
       GTEST_SKIP() << "Xvfb is not available";
   }
 
+public:
+  // The backend the tests share.
+  static TBackend& Backend() { return *backend_; }
+
+protected:
   // Our single top-level window as the server sees it, once it is mapped.
   static std::uint64_t MappedWindow() {
     return probe_->AwaitViewableWindow(3.0, 0, [] { backend_->PumpEvents(); });
@@ -125,16 +130,25 @@ TShade ShadeAt(TXClient& client, std::uint64_t window, int x, int y) {
   }
 }
 
-TEST_F(FltkBackendTest, FixedSizeWindowAsksForTheEnlargedSizeAndDrawsInRgbOrder) {
+enum class TResize { Fixed, Allowed };
+
+// A window over `presenter` showing PaintHalves' picture.
+std::unique_ptr<TNativeWindow> ShowHalves(TPresenter& presenter, TResize resize) {
   TNativeWindowOptions options;
   options.Caption = "テスト";
-  TPresenter presenter(40, 20, 2);
-  auto window = backend_->CreateWindow(options, presenter);
+  options.Resizable = resize == TResize::Allowed;
+  auto window = FltkBackendTest::Backend().CreateWindow(options, presenter);
   TBitmap surface;
   PaintHalves(surface);
   window->Show();
   presenter.Present(surface);
   window->Redraw();
+  return window;
+}
+
+TEST_F(FltkBackendTest, FixedSizeWindowAsksForTheEnlargedSizeAndDrawsInRgbOrder) {
+  TPresenter presenter(40, 20, 2);
+  const auto window = ShowHalves(presenter, TResize::Fixed);
   const std::uint64_t xid = MappedWindow();
   ASSERT_NE(xid, 0u);
   for (int i = 0; i < 20; ++i)
@@ -155,15 +169,8 @@ TEST_F(FltkBackendTest, FixedSizeWindowAsksForTheEnlargedSizeAndDrawsInRgbOrder)
 // Given another size than it asked for (here by a client resizing it, as a tiling manager does),
 // the window tells its presenter, which places the scene whole and centred on white.
 TEST_F(FltkBackendTest, ResizedWindowShowsTheSceneCentredOnWhite) {
-  TNativeWindowOptions options;
-  options.Resizable = true;
   TPresenter presenter(40, 20, 1);
-  auto window = backend_->CreateWindow(options, presenter);
-  TBitmap surface;
-  PaintHalves(surface);
-  window->Show();
-  presenter.Present(surface);
-  window->Redraw();
+  const auto window = ShowHalves(presenter, TResize::Allowed);
   const std::uint64_t xid = MappedWindow();
   ASSERT_NE(xid, 0u);
   probe_->Resize(xid, 100, 60);

@@ -29,6 +29,8 @@
 #include <cstring>
 #include <string>
 
+#include "WmDelete.h"
+
 namespace {
 
 bool xFailed = false;
@@ -125,15 +127,7 @@ int List(Display* display) {
 }
 
 int Close(Display* display, Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XSync(display, False);
+  SendWmDelete(display, window);
   return xFailed ? 1 : 0;
 }
 
@@ -270,27 +264,16 @@ int main(int argc, char** argv) {
   if (argc < 2)
     return Usage();
   const std::string command = argv[1];
-  if (command == "close-on-map") {
-    long seconds = 0;
-    if (argc != 4 || !ParseNumber(argv[3], seconds) || seconds <= 0)
-      return Usage();
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-      std::fprintf(stderr, "x11probe: cannot open the display\n");
-      return 1;
-    }
-    XSetErrorHandler(RememberXError);
-    const int result = CloseOnMap(display, argv[2], seconds);
-    XCloseDisplay(display);
-    return result;
-  }
+  // close-on-map takes a title and a number of seconds; the others take numbers only.
+  const bool closeOnMap = command == "close-on-map";
   long values[5] = {};
-  for (int i = 2; i < argc && i < 7; ++i)
+  for (int i = closeOnMap ? 3 : 2; i < argc && i < 7; ++i)
     if (!ParseNumber(argv[i], values[i - 2]))
       return Usage();
   const bool valid = (command == "list" && argc == 2) ||
                      ((command == "close" || command == "restore") && argc == 3) ||
-                     (command == "pixels" && argc == 7 && values[3] > 0 && values[4] > 0);
+                     (command == "pixels" && argc == 7 && values[3] > 0 && values[4] > 0) ||
+                     (closeOnMap && argc == 4 && values[1] > 0);
   if (!valid)
     return Usage();
 
@@ -302,7 +285,9 @@ int main(int argc, char** argv) {
   XSetErrorHandler(RememberXError);
   const auto window = static_cast<Window>(values[0]);
   int result = 1;
-  if (command == "list")
+  if (closeOnMap)
+    result = CloseOnMap(display, argv[2], values[1]);
+  else if (command == "list")
     result = List(display);
   else if (command == "close")
     result = Close(display, window);
