@@ -216,13 +216,14 @@ TEST_F(FltkBackendTest, MainWindowClosedWhileABoxIsOpenEndsTheLoopOnceTheBoxIsCl
   const std::uint64_t main = MappedWindow();
   ASSERT_NE(main, 0u);
   // The player closes the main window while the box is up, then closes the box; both requests
-  // reach the program while the box holds it.
+  // reach the program while the box holds it. The player uses the suite's connection, opened
+  // before: a connection opened while the box is being shown would wait for the box's server
+  // grab while holding Xlib's global lock, which the box needs to finish showing.
   std::thread player([main] {
-    TXClient client;
-    const std::uint64_t box = client.AwaitViewableWindow(5.0, main);
-    client.SendClose(main);
+    const std::uint64_t box = probe_->AwaitViewableWindow(60.0, main);
+    probe_->SendClose(main);
     if (box != 0)
-      client.SendClose(box);
+      probe_->SendClose(box);
   });
   application.MessageBox("text", "caption", MB_OK);
   player.join();
