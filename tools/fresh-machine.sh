@@ -241,6 +241,7 @@ chroot_script='
 in_root=(unshare --mount --propagation private -- bash -c "$chroot_script" in-root)
 
 total_started=$SECONDS
+summary_text=""
 for release in "${releases[@]}"; do
   prepare_bare_root "$release"
   for command in "${commands[@]}"; do
@@ -259,8 +260,10 @@ for release in "${releases[@]}"; do
         tail -n 40 "$log" >&2
         exit 1
       }
-      grep -E '^[0-9]+% tests passed|^Total Test time' "$log"
       say "$release: test: from a bare root to the test summary in $((SECONDS - started)) s"
+      # Kept for the end, so that the log closes with the test runner's own summaries.
+      summary_text+=$'\n'"fresh-machine: $release: ctest summaries (release build, then sanitizer build):"
+      summary_text+=$'\n'$(grep -E '^[0-9]+% tests passed|^Total Test time' "$log")
       ;;
     run)
       # The toy's window goes to an X server of this machine, reached through its socket folder.
@@ -332,3 +335,4 @@ for release in "${releases[@]}"; do
   done
 done
 say "OK (${releases[*]}: ${commands[*]}) in $((SECONDS - total_started)) s"
+[[ -z $summary_text ]] || echo "$summary_text"
