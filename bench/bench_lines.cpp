@@ -10,9 +10,9 @@
 #include "AggPeer.h"
 #include "BenchScene.h"
 #include "CairoPeer.h"
+#include "DarkLevel.h"
 #include "FrameRecording.h"
 #include "OurPicture.h"
-#include "DarkLevel.h"
 #include "UnitBmp.h"
 
 namespace {

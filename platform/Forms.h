@@ -78,7 +78,7 @@ struct TFormLayout {
   std::string Caption;
   std::int32_t ClientWidth = 0, ClientHeight = 0;
   TColor Color = clBtnFace;
-  TFont Font; // inert: kept as the description gives it, but nothing on a form draws text
+  TFont Font;         // inert: kept as the description gives it, but nothing on a form draws text
   bool Scaled = true; // inert: this layer never rescales a layout for the display
   const TIconPicture* Icon = nullptr;
   std::vector<TControlLayout> Controls;

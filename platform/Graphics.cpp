@@ -26,8 +26,7 @@ std::int64_t RowBytes(TPixelFormat format, std::int32_t width) {
 void CheckPictureSize(std::int32_t width, std::int32_t height) {
   if (width < 0 || height < 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
       std::int64_t{width} * height > kMaxPicturePixels)
-    throw EInvalidGraphic(
-        TrFormat("invalid bitmap size (width %1$s, height %2$s)", width, height));
+    throw EInvalidGraphic(TrFormat("invalid bitmap size (width %1$s, height %2$s)", width, height));
 }
 
 std::uint8_t GreyOf(TColor color) {

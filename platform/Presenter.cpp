@@ -44,9 +44,10 @@ void TPresenter::Place() {
   placement_.Scale = scale;
   placement_.Width = size.Width;
   placement_.Height = size.Height;
-  placement_.Left = static_cast<std::int32_t>(FloorDiv<std::int64_t>(std::int64_t{window_.Width} - size.Width, 2));
-  placement_.Top =
-      static_cast<std::int32_t>(FloorDiv<std::int64_t>(std::int64_t{window_.Height} - size.Height, 2));
+  placement_.Left = static_cast<std::int32_t>(
+      FloorDiv<std::int64_t>(std::int64_t{window_.Width} - size.Width, 2));
+  placement_.Top = static_cast<std::int32_t>(
+      FloorDiv<std::int64_t>(std::int64_t{window_.Height} - size.Height, 2));
 }
 
 void TPresenter::Present(const TBitmap& surface) {
@@ -89,12 +90,10 @@ TPresentedBorder TPresenter::Border() const {
   if (hasPicture_) {
     left = std::clamp(placement_.Left, 0, width);
     top = std::clamp(placement_.Top, 0, height);
-    right = static_cast<std::int32_t>(
-        std::clamp(std::int64_t{placement_.Left} + placement_.Width, std::int64_t{left},
-                   std::int64_t{width}));
-    bottom = static_cast<std::int32_t>(
-        std::clamp(std::int64_t{placement_.Top} + placement_.Height, std::int64_t{top},
-                   std::int64_t{height}));
+    right = static_cast<std::int32_t>(std::clamp(std::int64_t{placement_.Left} + placement_.Width,
+                                                 std::int64_t{left}, std::int64_t{width}));
+    bottom = static_cast<std::int32_t>(std::clamp(std::int64_t{placement_.Top} + placement_.Height,
+                                                  std::int64_t{top}, std::int64_t{height}));
   }
   return TPresentedBorder{TRect{0, 0, width, top}, TRect{0, bottom, width, height},
                           TRect{0, top, left, bottom}, TRect{right, top, width, bottom}};
@@ -103,8 +102,7 @@ TPresentedBorder TPresenter::Border() const {
 TScenePoint TPresenter::SceneAt(std::int32_t x, std::int32_t y) const {
   const auto axis = [this](std::int32_t at, std::int32_t origin, std::int32_t side) {
     const std::int64_t cell = FloorDiv<std::int64_t>(std::int64_t{at} - origin, placement_.Scale);
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(cell, 0, std::max(side - 1, 0)));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(cell, 0, std::max(side - 1, 0)));
   };
   return TScenePoint{axis(x, placement_.Left, scene_.Width),
                      axis(y, placement_.Top, scene_.Height)};

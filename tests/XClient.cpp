@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "e2e/WmDelete.h"
-#include <thread>
 
 namespace {
 
@@ -32,8 +32,7 @@ TXClient::~TXClient() {
     XCloseDisplay(AsDisplay(display_));
 }
 
-std::uint64_t TXClient::AwaitViewableWindow(double seconds, std::uint64_t except,
-                                            void (*pump)()) {
+std::uint64_t TXClient::AwaitViewableWindow(double seconds, std::uint64_t except, void (*pump)()) {
   Display* display = AsDisplay(display_);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   do {

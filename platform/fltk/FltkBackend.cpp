@@ -102,8 +102,7 @@ public:
         std::chrono::floor<std::chrono::milliseconds>(steady_clock::now().time_since_epoch()) +
         std::chrono::milliseconds(milliseconds);
     Fl::flush();
-    const std::chrono::duration<double> left =
-        deadline - steady_clock::now().time_since_epoch();
+    const std::chrono::duration<double> left = deadline - steady_clock::now().time_since_epoch();
     // Messages are posted on this thread only, so a pending one cannot arrive during the wait.
     if (left.count() <= 0.0 || EventQueue().HasPending())
       Fl::check();

@@ -26,8 +26,7 @@ constexpr std::int32_t kIconSide = 32;
 
 class TFltkWindow final : public Fl_Window, public TNativeWindow {
 public:
-  TFltkWindow(const TNativeWindowOptions& options, TPresenter& presenter,
-              TFltkWindowList& windows)
+  TFltkWindow(const TNativeWindowOptions& options, TPresenter& presenter, TFltkWindowList& windows)
       : Fl_Window(std::max(presenter.AskedSize().Width, 1),
                   std::max(presenter.AskedSize().Height, 1)),
         presenter_(presenter), windows_(windows), handle_(options.Handle),
