@@ -84,6 +84,15 @@ private:
   mutable std::int32_t enlargedScale_ = 0; // the factor enlarged_ was made at; 0: to be made
 };
 
+// The side, in pixels, of the square icon a window hands its window system (a desktop's title
+// bar and task list, a browser's tab).
+constexpr std::int32_t kWindowIconSide = 32;
+
+// `picture` resampled by nearest neighbour to kWindowIconSide x kWindowIconSide pixels of red,
+// green, blue and alpha, opaque but where the picture holds `transparent`; empty for an empty
+// picture.
+std::vector<std::uint8_t> WindowIconRgba(const TBitmap& picture, TColor transparent);
+
 // Copies `pixels` 24-bit pixels from blue, green, red order into red, green, blue order (what a
 // window system's image calls take); `in` and `out` must not overlap.
 void CopyBgrAsRgb(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels);

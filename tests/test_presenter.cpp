@@ -174,6 +174,36 @@ TEST(PresentTest, EnlargingMakesUniformRgbBlocksAndWritesNoFurther) {
   }
 }
 
+// The window icon: each quadrant of a 2 x 2 picture fills a quadrant of the square icon, in red,
+// green, blue and alpha, and only the transparent colour is see-through.
+TEST(PresentTest, WindowIconResamplesIntoOpaqueRgbaButTheTransparentColour) {
+  EXPECT_TRUE(WindowIconRgba(TBitmap(), clWhite).empty());
+  const TColor quadrants[2][2] = {{RGBColor(200, 10, 20), RGBColor(0, 0, 0)},
+                                  {RGBColor(1, 2, 3), RGBColor(30, 140, 250)}};
+  const TColor transparent = RGBColor(0, 0, 0);
+  TBitmap picture;
+  picture.SetWidth(2);
+  picture.SetHeight(2);
+  {
+    const TPixelWriter writer(picture);
+    for (std::int32_t y = 0; y < 2; ++y)
+      for (std::int32_t x = 0; x < 2; ++x)
+        writer.Store(x, y, quadrants[y][x]);
+  }
+  const std::vector<std::uint8_t> rgba = WindowIconRgba(picture, transparent);
+  constexpr std::int32_t half = kWindowIconSide / 2;
+  ASSERT_EQ(rgba.size(), static_cast<std::size_t>(kWindowIconSide * kWindowIconSide * 4));
+  for (std::int32_t y = 0; y < kWindowIconSide; ++y)
+    for (std::int32_t x = 0; x < kWindowIconSide; ++x) {
+      const TColor color = quadrants[y / half][x / half];
+      const std::uint8_t* pixel = &rgba[static_cast<std::size_t>((y * kWindowIconSide + x) * 4)];
+      EXPECT_EQ(pixel[0], RedOf(color)) << x << "," << y;
+      EXPECT_EQ(pixel[1], GreenOf(color)) << x << "," << y;
+      EXPECT_EQ(pixel[2], BlueOf(color)) << x << "," << y;
+      EXPECT_EQ(pixel[3], color == transparent ? 0 : 255) << x << "," << y;
+    }
+}
+
 namespace {
 
 TFormLayout SceneLayout() {

@@ -16,13 +16,8 @@
 #include <vector>
 
 #include "FltkInput.h"
+#include "Presenter.h"
 #include "X11Hints.h"
-
-namespace {
-
-constexpr std::int32_t kIconSide = 32;
-
-} // namespace
 
 class TFltkWindow final : public Fl_Window, public TNativeWindow {
 public:
@@ -79,22 +74,11 @@ public:
   }
 
   void SetIcon(const TBitmap& picture, TColor transparent) override {
-    if (picture.Width() <= 0 || picture.Height() <= 0)
+    const std::vector<std::uint8_t> rgba = WindowIconRgba(picture, transparent);
+    if (rgba.empty())
       return;
-    const TCanvas& canvas = picture.Canvas();
-    std::vector<uchar> rgba(static_cast<std::size_t>(kIconSide * kIconSide * 4));
-    for (std::int32_t y = 0; y < kIconSide; ++y)
-      for (std::int32_t x = 0; x < kIconSide; ++x) {
-        const TColor color =
-            canvas.Pixel(x * picture.Width() / kIconSide, y * picture.Height() / kIconSide);
-        uchar* out = &rgba[static_cast<std::size_t>((y * kIconSide + x) * 4)];
-        out[0] = RedOf(color);
-        out[1] = GreenOf(color);
-        out[2] = BlueOf(color);
-        out[3] = color == transparent ? 0 : 255;
-      }
     // Both calls copy the image; the message box inherits the default.
-    const Fl_RGB_Image image(rgba.data(), kIconSide, kIconSide, 4);
+    const Fl_RGB_Image image(rgba.data(), kWindowIconSide, kWindowIconSide, 4);
     icon(&image);
     Fl_Window::default_icon(&image);
   }

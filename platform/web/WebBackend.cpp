@@ -18,9 +18,6 @@
 
 namespace {
 
-// The page's icon, in pixels: what browsers show in a tab.
-constexpr std::int32_t kIconSide = 32;
-
 class TWebWindow;
 // The backend's live windows, to map a press on a canvas back to its window's scene.
 using TWebWindowList = std::vector<TWebWindow*>;
@@ -58,25 +55,11 @@ public:
   // The page centres the canvas: a place on the screen means nothing inside a page.
   void SetPosition(std::int32_t, std::int32_t) override {}
 
+  // Shown as the page's icon in the browser's tab.
   void SetIcon(const TBitmap& picture, TColor transparent) override {
-    if (picture.Width() <= 0 || picture.Height() <= 0)
-      return;
-    if (picture.PixelFormat() != TPixelFormat::pf24bit)
-      throw ENotSupported(Tr("only 24-bit bitmaps can be shown on the screen"));
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kIconSide * kIconSide * 4));
-    for (std::int32_t y = 0; y < kIconSide; ++y) {
-      const std::uint8_t* row = picture.ScanLine(y * picture.Height() / kIconSide);
-      for (std::int32_t x = 0; x < kIconSide; ++x) {
-        const std::uint8_t* bgr =
-            row + static_cast<std::ptrdiff_t>(x * picture.Width() / kIconSide) * 3;
-        std::uint8_t* out = &rgba[static_cast<std::size_t>((y * kIconSide + x) * 4)];
-        out[0] = bgr[2];
-        out[1] = bgr[1];
-        out[2] = bgr[0];
-        out[3] = RGBColor(bgr[2], bgr[1], bgr[0]) == transparent ? 0 : 255;
-      }
-    }
-    porumina_page_set_icon(rgba.data(), kIconSide);
+    const std::vector<std::uint8_t> rgba = WindowIconRgba(picture, transparent);
+    if (!rgba.empty())
+      porumina_page_set_icon(rgba.data(), kWindowIconSide);
   }
 
   void Show() override {
