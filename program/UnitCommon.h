@@ -18,6 +18,6 @@ void CommonStart(TVelkForm& window);
 // Takes down whatever CommonStart made, in order; safe after a start-up that failed midway.
 void CommonStop();
 
-// The frame task CommonStart registers: one frame of the scene, shown on the paint box PntMain of
-// the window CommonStart was given.
+// The frame task CommonStart registers: one frame of the scene, copied onto the main window's
+// paint box PntMain, which the loop then presents.
 void SceneTick();

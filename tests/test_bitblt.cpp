@@ -138,11 +138,12 @@ TEST(BitBltTest, PaintBoxCanvasAppliesItsOriginAndClip) {
   Resize(surface, 20, 12);
   Resize(source, 6, 6);
   Fill(source, clBlack);
-  int changes = 0;
   // A box whose (0, 0) is surface (5, 3), showing surface columns 5..14, rows 3..9.
-  TCanvas box(surface, 5, 3, TRect{5, 3, 15, 10}, [&] { ++changes; });
+  TCanvas box(surface, 5, 3, TRect{5, 3, 15, 10});
+  const std::uint64_t unwritten = surface.Revision();
   BitBlt(box, -2, 4, 6, 6, source.Canvas(), 0, 0, SRCCOPY);
-  EXPECT_EQ(changes, 1);
+  const std::uint64_t written = surface.Revision();
+  EXPECT_NE(written, unwritten);
   for (std::int32_t y = 0; y < 12; ++y)
     for (std::int32_t x = 0; x < 20; ++x)
       EXPECT_EQ(At(surface, x, y), x >= 5 && x < 9 && y >= 7 && y < 10 ? clBlack : clWhite)
@@ -150,5 +151,5 @@ TEST(BitBltTest, PaintBoxCanvasAppliesItsOriginAndClip) {
   EXPECT_EQ(box.Pixel(0, 4), clBlack);
   EXPECT_EQ(box.Pixel(10, 0), clInvalid);
   BitBlt(box, 20, 0, 6, 6, source.Canvas(), 0, 0, SRCCOPY);
-  EXPECT_EQ(changes, 1) << "nothing written, nothing to present";
+  EXPECT_EQ(surface.Revision(), written) << "nothing written, nothing to present";
 }

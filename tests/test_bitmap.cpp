@@ -8,6 +8,7 @@
 
 #include "Errors.h"
 #include "Graphics.h"
+#include "PenBatch.h"
 #include "Pictures.h"
 
 TEST(BitmapTest, ResizingKeepsPixelsWhitensNewOnesAndBumpsTheGeneration) {
@@ -170,6 +171,28 @@ template <typename TWriter> constexpr bool kWriterHandsOutRows = requires(const 
   writer.ScanLine(0);
 };
 static_assert(!kWriterHandsOutRows<TPixelWriter>, "a writer hands out no row address");
+
+// A const picture gives no path to a write: not a writer over its canvas's target, not its
+// canvas's lines or a pen batch on it, not a blit onto it, and not a copy of its canvas. The
+// same lines compile for a picture that is not const, so each check can fail.
+template <typename TPicture> constexpr bool kWriterOverTheTarget = requires(TPicture& p) {
+  TPixelWriter(p.Canvas().Target());
+};
+template <typename TPicture> constexpr bool kCanvasLine = requires(TPicture& p) {
+  p.Canvas().LineTo(1, 1);
+};
+template <typename TPicture> constexpr bool kPenBatch = requires(TPicture& p, TPenMemory& memory) {
+  TPenBatch(p.Canvas(), memory);
+};
+template <typename TPicture>
+constexpr bool kBlitOnto = requires(TPicture& p, const TCanvas& source) {
+  BitBlt(p.Canvas(), 0, 0, 1, 1, source, 0, 0, SRCCOPY);
+};
+static_assert(kWriterOverTheTarget<TBitmap> && !kWriterOverTheTarget<const TBitmap>);
+static_assert(kCanvasLine<TBitmap> && !kCanvasLine<const TBitmap>);
+static_assert(kPenBatch<TBitmap> && !kPenBatch<const TBitmap>);
+static_assert(kBlitOnto<TBitmap> && !kBlitOnto<const TBitmap>);
+static_assert(!std::is_copy_constructible_v<TCanvas>, "a copied canvas would write a const one's");
 
 // A writer writes in the bitmap's own format, checks every pixel it is given and fills only the
 // part of an area inside the picture: whole rows, part rows, grey and other colours.

@@ -39,8 +39,8 @@ TEST(CanvasTest, EachLineStartsWhereThePenWasLeft) {
   canvas.LineTo(8, 8);   // (8, 3) .. (8, 7)
   for (std::int32_t y = 0; y < 10; ++y)
     for (std::int32_t x = 0; x < 10; ++x) {
-      const bool inked = (x == 2 && y >= 2 && y <= 5) || (y == 5 && x >= 2 && x <= 5) ||
-                         (x == 8 && y <= 7);
+      const bool inked =
+          (x == 2 && y >= 2 && y <= 5) || (y == 5 && x >= 2 && x <= 5) || (x == 8 && y <= 7);
       EXPECT_EQ(At(bitmap, x, y), inked ? clBlack : clWhite) << x << "," << y;
     }
 }
@@ -52,8 +52,8 @@ TEST(CanvasTest, RefusesLinesWhileAPenBatchDrawsOnItsTarget) {
   TBitmap surface, other;
   Resize(surface, 20, 12);
   Resize(other, 20, 12);
-  int changes = 0;
-  TCanvas box(surface, 5, 3, TRect{5, 3, 15, 10}, [&] { ++changes; });
+  TCanvas box(surface, 5, 3, TRect{5, 3, 15, 10});
+  const std::uint64_t unwritten = surface.Revision();
   const std::array<TPoint, 2> points{{{0, 0}, {8, 5}}};
   TPenMemory memory;
   {
@@ -61,13 +61,13 @@ TEST(CanvasTest, RefusesLinesWhileAPenBatchDrawsOnItsTarget) {
     EXPECT_THROW(box.Polyline(points), EBitmapBusy);
     EXPECT_THROW(DrawLine(box, 0, 0, 8, 5, 3), EBitmapBusy);
     EXPECT_THROW(DrawLine(surface.Canvas(), 0, 0, 8, 5, 20), EBitmapBusy);
-    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(surface.Revision(), unwritten);
     EXPECT_EQ(FirstDifference(surface, other), "");
     DrawLine(other.Canvas(), 0, 0, 8, 5, 3);
     EXPECT_EQ(At(other, 0, 0), clBlack);
     EXPECT_NO_THROW(surface.Canvas().Polyline(std::span(points).first(1)));
   }
   box.Polyline(points);
-  EXPECT_EQ(changes, 1);
+  EXPECT_NE(surface.Revision(), unwritten);
   EXPECT_EQ(At(surface, 5, 3), clBlack);
 }

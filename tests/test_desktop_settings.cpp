@@ -2,6 +2,7 @@
 // the complaints about values that cannot be used, in one format and in the player's language.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -17,8 +18,16 @@ TSettingSources Sources(TText scale, TText gdk, TText dpi, TText lowPower = std:
   TSettingSources sources;
   sources.Scale = std::move(scale);
   sources.DesktopScale = std::move(gdk);
-  sources.FontDpi = std::move(dpi);
+  sources.System.FontDpi = std::move(dpi);
   sources.LowPower = std::move(lowPower);
+  return sources;
+}
+
+// No variable set; what the window system says, as given.
+TSettingSources SystemOnly(TSystemSettings system, TText gdk = std::nullopt) {
+  TSettingSources sources;
+  sources.DesktopScale = std::move(gdk);
+  sources.System = std::move(system);
   return sources;
 }
 
@@ -54,6 +63,18 @@ TEST(DesktopSettingsTest, EachSourceAsksForItsScale) {
       {"Xft.dpi infinite", Sources(none, none, "inf"), none, 1},
       {"PORUMINA_SCALE fixes 3 over GDK_SCALE", Sources("3", "2", "96"), 3, 2},
       {"PORUMINA_SCALE fixes 1 over Xft.dpi", Sources("1", none, "384"), 1, 4},
+      // A page's device pixel ratio and Windows' system DPI, each as what it is.
+      {"device pixel ratio 2", SystemOnly({.DevicePixelRatio = 2.0}), none, 2},
+      {"device pixel ratio 2.75 rounds down", SystemOnly({.DevicePixelRatio = 2.75}), none, 2},
+      {"device pixel ratio 0.5", SystemOnly({.DevicePixelRatio = 0.5}), none, 1},
+      {"device pixel ratio 6 is cut to 4", SystemOnly({.DevicePixelRatio = 6.0}), none, 4},
+      {"device pixel ratio not a number", SystemOnly({.DevicePixelRatio = std::nan("")}), none, 1},
+      {"GDK_SCALE wins over the device pixel ratio", SystemOnly({.DevicePixelRatio = 3.0}, "2"),
+       none, 2},
+      {"system DPI 192", SystemOnly({.SystemDpi = 192}), none, 2},
+      {"system DPI 144 rounds down", SystemOnly({.SystemDpi = 144}), none, 1},
+      {"system DPI 480 is cut to 4", SystemOnly({.SystemDpi = 480}), none, 4},
+      {"system DPI 0", SystemOnly({.SystemDpi = 0}), none, 1},
   };
   for (const auto& c : cases) {
     const TDesktopSettings settings = ReadDesktopSettings(c.sources);
@@ -84,6 +105,24 @@ TEST(DesktopSettingsTest, OnlyOneTurnsTheLowPowerLoopOn) {
   }
 }
 
+// A system that wants the quiet loop (a page) gets it unless the variable says otherwise.
+TEST(DesktopSettingsTest, TheSystemsLoopHoldsUnlessTheVariableSaysOtherwise) {
+  const struct {
+    TText value;
+    TLoopMode mode;
+  } cases[] = {
+      {std::nullopt, TLoopMode::LowPower},
+      {"", TLoopMode::LowPower},
+      {"1", TLoopMode::LowPower},
+      {"0", TLoopMode::Busy},
+  };
+  for (const auto& c : cases) {
+    TSettingSources sources = SystemOnly({.PreferredLoop = TLoopMode::LowPower});
+    sources.LowPower = c.value;
+    EXPECT_EQ(ReadDesktopSettings(sources).LoopMode, c.mode) << c.value.value_or("(unset)");
+  }
+}
+
 // Every unusable value is named with its variable, the values it takes and what is used instead,
 // in the one format; a bad PORUMINA_SCALE still fixes the scale, at 1.
 TEST(DesktopSettingsTest, UnusableValuesComplainInOneFormat) {
@@ -91,8 +130,8 @@ TEST(DesktopSettingsTest, UnusableValuesComplainInOneFormat) {
     const TDesktopSettings settings = ReadDesktopSettings(Sources(bad, "3", "384", bad));
     EXPECT_EQ(settings.Scale.Fixed, 1) << '"' << bad << '"';
     const std::string value = std::string("=\"") + bad + "\" is not a valid value (";
-    const std::string scale = "porumina: PORUMINA_SCALE" + value +
-                              "a whole number from 1 to 4); using scale 1";
+    const std::string scale =
+        "porumina: PORUMINA_SCALE" + value + "a whole number from 1 to 4); using scale 1";
     const std::string loop = "porumina: PORUMINA_LOW_POWER" + value +
                              "1: the low-power loop; 0 or empty: the default loop); using the "
                              "default loop";
@@ -106,13 +145,14 @@ TEST(DesktopSettingsTest, UnusableValuesComplainInOneFormat) {
 
 TEST(DesktopSettingsTest, ComplaintsSpeakThePlayersLanguage) {
   const TLanguageScope japanese(TLanguage::Japanese);
-  const TDesktopSettings settings = ReadDesktopSettings(Sources("5", std::nullopt, std::nullopt,
-                                                                "yes"));
-  EXPECT_EQ(settings.Complaints,
-            (std::vector<std::string>{
-                "porumina: PORUMINA_SCALE=\"5\" は使えません (1 から 4 までの整数)。倍率 1 で表示します",
-                "porumina: PORUMINA_LOW_POWER=\"yes\" は使えません (1: 省電力ループ、0 か空: "
-                "既定のループ)。既定のループで動きます"}));
+  const TDesktopSettings settings =
+      ReadDesktopSettings(Sources("5", std::nullopt, std::nullopt, "yes"));
+  EXPECT_EQ(
+      settings.Complaints,
+      (std::vector<std::string>{
+          "porumina: PORUMINA_SCALE=\"5\" は使えません (1 から 4 までの整数)。倍率 1 で表示します",
+          "porumina: PORUMINA_LOW_POWER=\"yes\" は使えません (1: 省電力ループ、0 か空: "
+          "既定のループ)。既定のループで動きます"}));
 }
 
 // A variable set to the empty text is set: PORUMINA_SCALE= complains, as the manual says.
@@ -120,12 +160,12 @@ TEST(DesktopSettingsTest, EnvironmentTellsUnsetFromEmpty) {
   setenv("PORUMINA_SCALE", "", 1);
   setenv("GDK_SCALE", "2", 1);
   unsetenv("PORUMINA_LOW_POWER");
-  const TSettingSources sources = EnvironmentSettings("192");
+  const TSettingSources sources = EnvironmentSettings({.FontDpi = "192"});
   unsetenv("PORUMINA_SCALE");
   unsetenv("GDK_SCALE");
   EXPECT_EQ(sources.Scale, TText(""));
   EXPECT_EQ(sources.DesktopScale, TText("2"));
-  EXPECT_EQ(sources.FontDpi, TText("192"));
+  EXPECT_EQ(sources.System.FontDpi, TText("192"));
   EXPECT_EQ(sources.LowPower, std::nullopt);
   EXPECT_EQ(ReadDesktopSettings(sources).Complaints.size(), 1u);
 }

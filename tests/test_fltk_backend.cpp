@@ -236,7 +236,7 @@ TEST_F(FltkBackendTest, MainWindowClosedWhileABoxIsOpenEndsTheLoopOnceTheBoxIsCl
 
 // The backend hands the settings reader the X resource as the server holds it.
 TEST_F(FltkBackendTest, SuppliesXftDpiAsText) {
-  EXPECT_EQ(backend_->FontDpiSetting(), std::optional<std::string>("192"));
+  EXPECT_EQ(backend_->SystemSettings().FontDpi, std::optional<std::string>("192"));
 }
 
 } // namespace

@@ -27,7 +27,7 @@ TEST(InkMemoTest, RandomFramesInBatchesMatchThePerPixelRule) {
   Resize(reference, 400, 256);
   const TRect whole{0, 0, 400, 256};
   const TRect boxClip{30, 20, 380, 240};
-  TCanvas box(fast, 7, -3, boxClip, [] {});
+  TCanvas box(fast, 7, -3, boxClip);
   TBitmap patch;
   Resize(patch, 9, 7);
   Fill(patch, RGBColor(1, 2, 3));

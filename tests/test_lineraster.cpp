@@ -152,8 +152,8 @@ TEST(LineTest, PaintBoxCanvasClipsLinesToItsRegion) {
   Resize(surface, 50, 40);
   Resize(expected, 50, 40);
   const TRect clip{8, 6, 37, 31};
-  int changes = 0;
-  TCanvas box(surface, 4, 3, clip, [&] { ++changes; });
+  TCanvas box(surface, 4, 3, clip);
+  const std::uint64_t unwritten = surface.Revision();
   const std::int32_t lines[][5] = {
       {-20, 10, 70, 12, 7}, {20, -30, 15, 60, 4}, {-10, -10, 60, 50, 1}, {30, 25, 31, 25, 12}};
   for (const auto& l : lines) {
@@ -161,9 +161,10 @@ TEST(LineTest, PaintBoxCanvasClipsLinesToItsRegion) {
     ReferenceLine(expected, clip, 4, 3, l[0], l[1], l[2], l[3], l[4], RGBColor(200, 30, 60));
   }
   EXPECT_EQ(FirstDifference(surface, expected), "");
-  EXPECT_EQ(changes, 4);
+  const std::uint64_t written = surface.Revision();
+  EXPECT_NE(written, unwritten);
   DrawLine(box, 100, 100, 120, 100, 5);
-  EXPECT_EQ(changes, 4) << "a line wholly outside writes nothing";
+  EXPECT_EQ(surface.Revision(), written) << "a line wholly outside writes nothing";
 }
 
 // The span filler against the per-pixel rule on the scene's size, lines running well outside, in
@@ -178,8 +179,8 @@ TEST(LineTest, RandomSegmentsMatchThePerPixelRule) {
   Resize(reference, 400, 256);
   const TRect whole{0, 0, 400, 256};
   const TRect boxClip{30, 20, 380, 240};
-  int changes = 0;
-  TCanvas box(fast, 17, -9, boxClip, [&] { ++changes; });
+  TCanvas box(fast, 17, -9, boxClip);
+  const std::uint64_t unwritten = fast.Revision();
   TBatchRun batches;
   for (int i = 0; i < 300; ++i) {
     const int x0 = xs(random), y0 = ys(random);
@@ -196,7 +197,7 @@ TEST(LineTest, RandomSegmentsMatchThePerPixelRule) {
         << "segment " << i << ": " << x0 << "," << y0 << "->" << x1 << "," << y1 << " width "
         << width;
   }
-  EXPECT_GT(changes, 0);
+  EXPECT_NE(fast.Revision(), unwritten);
 }
 
 // Short lines are replayed from runs worked out once per width and shape; the same shape met
@@ -215,7 +216,7 @@ TEST(LineTest, RepeatedShapesAnywhereMatchThePerPixelRule) {
   Resize(reference, 120, 90);
   const TRect whole{0, 0, 120, 90};
   const TRect boxClip{11, 7, 101, 83};
-  TCanvas box(fast, -5, 4, boxClip, [] {});
+  TCanvas box(fast, -5, 4, boxClip);
   TBatchRun batches;
   int drawn = 0;
   for (const Shape& shape : shapes)
@@ -283,9 +284,10 @@ TEST(PolylineTest, DrawsWhatItsLinesDrawOneByOne) {
   Resize(joined, 400, 256);
   Resize(separate, 400, 256);
   const TRect boxClip{30, 20, 380, 240};
-  int joinedChanges = 0, separateChanges = 0;
-  TCanvas joinedBox(joined, 7, -3, boxClip, [&] { ++joinedChanges; });
-  TCanvas separateBox(separate, 7, -3, boxClip, [&] { ++separateChanges; });
+  TCanvas joinedBox(joined, 7, -3, boxClip);
+  TCanvas separateBox(separate, 7, -3, boxClip);
+  // Both pictures take the same fills, blits and new storage; only their lines count apart.
+  std::uint64_t joinedLineRevisions = 0, separateLineRevisions = 0;
   TBitmap patch;
   Resize(patch, 13, 9);
   Fill(patch, RGBColor(1, 2, 3));
@@ -341,16 +343,18 @@ TEST(PolylineTest, DrawsWhatItsLinesDrawOneByOne) {
     TCanvas& lines = inBox ? separateBox : separate.Canvas();
     polyline.Pen.Width = lines.Pen.Width = width;
     polyline.Pen.Color = lines.Pen.Color = colour;
-    const int changesBefore = joinedChanges;
+    const std::uint64_t joinedBefore = joined.Revision(), separateBefore = separate.Revision();
     batch.Polyline(walk);
     lines.MoveTo(walk[0].X, walk[0].Y);
     for (std::size_t i = 1; i < walk.size(); ++i)
       lines.LineTo(walk[i].X, walk[i].Y);
+    joinedLineRevisions += joined.Revision() - joinedBefore;
+    separateLineRevisions += separate.Revision() - separateBefore;
     ASSERT_EQ(FirstDifference(joined, separate), "")
         << "call " << call << ": " << walk.size() << " points from " << walk[0].X << ","
         << walk[0].Y << ", width " << width << (inBox ? " in the box" : "");
-    ASSERT_LE(joinedChanges - changesBefore, 1) << "one call, one notice";
+    ASSERT_LE(joined.Revision() - joinedBefore, 1u) << "one call, one revision";
   }
-  EXPECT_GT(joinedChanges, 0);
-  EXPECT_GT(separateChanges, joinedChanges) << "the lines one by one notify once each";
+  EXPECT_GT(joinedLineRevisions, 0u);
+  EXPECT_GT(separateLineRevisions, joinedLineRevisions) << "the lines one by one: one each";
 }

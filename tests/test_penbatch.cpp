@@ -40,14 +40,14 @@ const TWritePath kWritePaths[] = {
        TBitmap red;
        Resize(red, 4, 4);
        Fill(red, RGBColor(255, 0, 0));
-       TCanvas region(p, 5, 5, TRect{0, 0, p.Width(), p.Height()}, [] {});
+       TCanvas region(p, 5, 5, TRect{0, 0, p.Width(), p.Height()});
        BitBlt(region, kProbeX - 5, kProbeY - 5, 1, 1, red.Canvas(), 0, 0, SRCPAINT);
      }},
     {"a line by the picture's own canvas",
      [](TBitmap& p) { DrawLine(p.Canvas(), kProbeX, kProbeY, kProbeX + 1, kProbeY, 17, clWhite); }},
     {"a line by another canvas on the picture",
      [](TBitmap& p) {
-       TCanvas other(p, 0, 0, TRect{0, 0, p.Width(), p.Height()}, [] {});
+       TCanvas other(p, 0, 0, TRect{0, 0, p.Width(), p.Height()});
        DrawLine(other, kProbeX, kProbeY, kProbeX + 1, kProbeY, 1, clWhite);
      }},
     {"shrinking and growing",
@@ -210,7 +210,7 @@ TEST(PenBatchTest, OneBatchAtATimePerPictureAndPerMemory) {
   TBitmap picture, other;
   Resize(picture, 20, 10);
   Resize(other, 20, 10);
-  TCanvas region(picture, 2, 2, TRect{2, 2, 18, 8}, [] {});
+  TCanvas region(picture, 2, 2, TRect{2, 2, 18, 8});
   TPenMemory memory, otherMemory;
   {
     TPenBatch batch(picture.Canvas(), memory);

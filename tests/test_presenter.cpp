@@ -13,6 +13,7 @@
 #include "Graphics.h"
 #include "PlatformFixture.h"
 #include "Presenter.h"
+#include "WindowIcon.h"
 
 namespace {
 
@@ -31,16 +32,44 @@ TEST(PresenterTest, PlacesTheSceneAtTheLargestWholeFactorCentred) {
       // One pixel more: the odd pixel goes right and below.
       {801, 513, 2, 0, 0, {0, 0, 801, 0}, {0, 512, 801, 513}, {0, 0, 0, 512}, {800, 0, 801, 512}},
       // Larger than asked: a border all round.
-      {1000, 600, 2, 100, 44, {0, 0, 1000, 44}, {0, 556, 1000, 600}, {0, 44, 100, 556},
+      {1000,
+       600,
+       2,
+       100,
+       44,
+       {0, 0, 1000, 44},
+       {0, 556, 1000, 600},
+       {0, 44, 100, 556},
        {900, 44, 1000, 556}},
       // A kiosk shell's whole output: the height decides.
-      {3840, 2160, 8, 320, 56, {0, 0, 3840, 56}, {0, 2104, 3840, 2160}, {0, 56, 320, 2104},
+      {3840,
+       2160,
+       8,
+       320,
+       56,
+       {0, 0, 3840, 56},
+       {0, 2104, 3840, 2160},
+       {0, 56, 320, 2104},
        {3520, 56, 3840, 2104}},
       // Wide but low: only 1 fits.
-      {1600, 300, 1, 600, 22, {0, 0, 1600, 22}, {0, 278, 1600, 300}, {0, 22, 600, 278},
+      {1600,
+       300,
+       1,
+       600,
+       22,
+       {0, 0, 1600, 22},
+       {0, 278, 1600, 300},
+       {0, 22, 600, 278},
        {1000, 22, 1600, 278}},
       // Smaller than the scene: its middle shows, and nothing is left uncovered.
-      {300, 200, 1, -50, -28, {0, 0, 300, 0}, {0, 200, 300, 200}, {0, 0, 0, 200},
+      {300,
+       200,
+       1,
+       -50,
+       -28,
+       {0, 0, 300, 0},
+       {0, 200, 300, 200},
+       {0, 0, 0, 200},
        {300, 0, 300, 200}},
   };
   TBitmap surface;
@@ -235,8 +264,7 @@ bool ShowsInBlocks(const TPresentedImage& image, const TBitmap& surface, std::in
   for (std::int32_t y = 0; y < image.Height; ++y)
     for (std::int32_t x = 0; x < image.Width; ++x) {
       const std::uint8_t* shown = image.Rows + image.RowBytes * y + 3 * x;
-      if (RGBColor(shown[0], shown[1], shown[2]) !=
-          surface.Canvas().Pixel(x / scale, y / scale))
+      if (RGBColor(shown[0], shown[1], shown[2]) != surface.Canvas().Pixel(x / scale, y / scale))
         return false;
     }
   return true;
@@ -270,10 +298,11 @@ TEST_F(ScaledFormTest, CentredByItsEnlargedSizeDrawnInBlocksAndPressedAnywhere) 
   EXPECT_EQ(window->Left, 621);
   EXPECT_EQ(window->Top, 499);
 
-  // A diagonal line gives the picture something to enlarge; drawing presents it.
+  // A diagonal line gives the picture something to enlarge; the loop's next pass presents it.
   TCanvas& canvas = form.FindControl<TPaintBox>("Box")->Canvas();
   canvas.MoveTo(10, 20);
   canvas.LineTo(390, 240);
+  application->ProcessMessages();
   EXPECT_TRUE(ShowsInBlocks(window->Presenter->Image(), form.Surface(), 2));
 
   // A tiling manager makes the window larger: the scene sits centred at 2 on a border, and a
@@ -338,8 +367,8 @@ TEST_F(ScaledFormTest, BoxWithoutAWindowTakesTheDesktopsScale) {
   } cases[] = {
       {"nothing set", TSettingSources{}, 1},
       {"PORUMINA_SCALE", ScaleSetting("3"), 3},
-      {"GDK_SCALE", TSettingSources{std::nullopt, "4", std::nullopt, std::nullopt}, 4},
-      {"Xft.dpi", TSettingSources{std::nullopt, std::nullopt, "192", std::nullopt}, 2},
+      {"GDK_SCALE", TSettingSources{.DesktopScale = "4"}, 4},
+      {"Xft.dpi", TSettingSources{.System = {.FontDpi = "192"}}, 2},
   };
   for (const auto& c : cases) {
     UseSettings(c.sources);

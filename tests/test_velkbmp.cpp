@@ -286,4 +286,13 @@ constexpr bool kRowWritableUnderAWriter = requires(const TRow& row, const TPixel
 };
 static_assert(!kRowWritableUnderAWriter<TPixelRow>, "no writable row under a writer either");
 
+// A const bitmap's row table only reads: no pixel of it can be assigned, not even by copying the
+// table or a row out of it. The same assignment compiles on a bitmap that is not const.
+template <typename TPicture> constexpr bool kPixelAssignable = requires(TPicture& p) {
+  p.FRows[0][0] = PixelBlack;
+};
+static_assert(kPixelAssignable<TVelkBitmap> && !kPixelAssignable<const TVelkBitmap>);
+static_assert(!std::is_copy_constructible_v<TPixelTable>, "a copied table would write");
+static_assert(!std::is_constructible_v<TPixelRow, TConstPixelRow>, "a read row stays read-only");
+
 } // namespace

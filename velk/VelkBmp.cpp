@@ -13,7 +13,7 @@ bool EndsWith(const std::string& text, const std::string& ending) {
 
 const TPixelRef& TPixelRef::operator=(TPixel pixel) const {
   row_.RequireCurrent();
-  TPixelWriter(*row_.owner_).Store(column_, row_.row_, ColorOf(pixel));
+  TPixelWriter(bitmap_).Store(column_, row_.row_, ColorOf(pixel));
   return *this;
 }
 

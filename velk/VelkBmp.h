@@ -33,16 +33,17 @@ constexpr TColor ColorOf(TPixel pixel) {
 // True when LoadFromPath reads `path` as a JPEG: it ends in ".jpg" or ".jpeg", case-sensitively.
 bool IsJpegPath(const std::string& path);
 
-class TPixelRef;
-
-// One row reached through a row table. Columns are checked against the bitmap's width, and a
-// row whose storage has since been replaced refuses every access. It reads freely and hands out
-// only read-only addresses; a pixel is written by assigning it, through a writer of its own.
-class TPixelRow {
+// One row reached through a row table, for reading. Columns are checked against the bitmap's
+// width, and a row whose storage has since been replaced refuses every access. It hands out only
+// read-only addresses and pixel values; a const row table gives nothing else.
+class TConstPixelRow {
 public:
-  // The pixel in column x, to read or assign; raises ERangeError outside the row or when the
-  // row is stale.
-  TPixelRef operator[](std::int32_t x) const;
+  // The pixel in column x, as a value that cannot be assigned; raises ERangeError outside the row
+  // or when the row is stale.
+  const TPixel operator[](std::int32_t x) const {
+    RequireColumn(x);
+    return pixels_[x];
+  }
   // The whole row for bulk reading; raises ERangeError when the row is stale.
   const TPixel* Data() const {
     RequireCurrent();
@@ -50,25 +51,32 @@ public:
   }
   std::int32_t Width() const { return width_; }
 
-private:
+protected:
   friend class TPixelTable;
   friend class TPixelRef;
-  TPixelRow(const TPixel* pixels, std::int32_t row, std::int32_t width, TBitmap* owner,
-            std::uint64_t generation)
+  TConstPixelRow(const TPixel* pixels, std::int32_t row, std::int32_t width, const TBitmap* owner,
+                 std::uint64_t generation)
       : pixels_(pixels), row_(row), width_(width), owner_(owner), generation_(generation) {}
   void RequireCurrent() const {
     if (owner_->StorageGeneration() != generation_)
       RaiseRangeError();
   }
+  void RequireColumn(std::int32_t x) const {
+    if (x < 0 || x >= width_)
+      RaiseRangeError();
+    RequireCurrent();
+  }
 
   const TPixel* pixels_;
   std::int32_t row_;
   std::int32_t width_;
-  TBitmap* owner_;
+  const TBitmap* owner_;
   std::uint64_t generation_;
 };
 
-// One pixel reached through a row table, as a value: reading it reads the picture's memory,
+class TPixelRow;
+
+// One pixel reached through a writable row, as a value: reading it reads the picture's memory,
 // assigning to it writes through a TPixelWriter of its own, so the write is refused like any other
 // while a pen batch draws on the picture, and no address of the pixel is handed out.
 class TPixelRef {
@@ -89,32 +97,61 @@ public:
 
 private:
   friend class TPixelRow;
-  TPixelRef(const TPixelRow& row, std::int32_t column) : row_(row), column_(column) {}
+  TPixelRef(const TConstPixelRow& row, TBitmap& bitmap, std::int32_t column)
+      : row_(row), bitmap_(bitmap), column_(column) {}
 
-  TPixelRow row_;
+  TConstPixelRow row_;
+  TBitmap& bitmap_;
   std::int32_t column_;
 };
 
-inline TPixelRef TPixelRow::operator[](std::int32_t x) const {
-  if (x < 0 || x >= width_)
-    RaiseRangeError();
-  RequireCurrent();
-  return TPixelRef(*this, x);
-}
+// One row reached through a row table that is not const: it reads as TConstPixelRow does, and a
+// pixel of it may be assigned.
+class TPixelRow : public TConstPixelRow {
+public:
+  // The pixel in column x, to read or assign; raises ERangeError outside the row or when the
+  // row is stale.
+  TPixelRef operator[](std::int32_t x) const {
+    RequireColumn(x);
+    return TPixelRef(*this, *bitmap_, x);
+  }
 
-// The row addresses of a bitmap, row 0 on top.
+private:
+  friend class TPixelTable;
+  TPixelRow(const TPixel* pixels, std::int32_t row, std::int32_t width, TBitmap* owner,
+            std::uint64_t generation)
+      : TConstPixelRow(pixels, row, width, owner, generation), bitmap_(owner) {}
+
+  TBitmap* bitmap_;
+};
+
+// The row addresses of a bitmap, row 0 on top. Only its bitmap makes and keeps it, so a const
+// bitmap's table cannot be copied into one that writes.
 class TPixelTable {
 public:
-  // Row y; raises ERangeError outside 0 .. Length()-1.
-  TPixelRow operator[](std::int32_t y) const {
-    if (y < 0 || y >= Length())
-      RaiseRangeError();
+  TPixelTable(const TPixelTable&) = delete;
+  TPixelTable& operator=(const TPixelTable&) = delete;
+
+  // Row y, to read and write; raises ERangeError outside 0 .. Length()-1.
+  TPixelRow operator[](std::int32_t y) {
+    RequireRow(y);
     return TPixelRow(rows_[static_cast<std::size_t>(y)], y, width_, owner_, generation_);
+  }
+  // Row y of a const table, to read only.
+  TConstPixelRow operator[](std::int32_t y) const {
+    RequireRow(y);
+    return TConstPixelRow(rows_[static_cast<std::size_t>(y)], y, width_, owner_, generation_);
   }
   std::int32_t Length() const { return static_cast<std::int32_t>(rows_.size()); }
 
 private:
   friend class TVelkBitmap;
+  TPixelTable() = default;
+  void RequireRow(std::int32_t y) const {
+    if (y < 0 || y >= Length())
+      RaiseRangeError();
+  }
+
   std::vector<const TPixel*> rows_;
   std::int32_t width_ = 0;
   TBitmap* owner_ = nullptr;

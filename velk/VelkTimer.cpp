@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "Application.h"
-#include "Backend.h"
 #include "SystemServices.h"
 #include "VelkForm.h"
 
@@ -79,11 +78,7 @@ std::optional<std::uint32_t> TimeToNextTask(std::uint32_t now) {
 // Sleeps through the idle part of a pass. The clock is read afresh so that the time the tasks
 // took counts, and a task falls due on the same reading as it would in the busy loop.
 void WaitForNextTask() {
-  const std::optional<std::uint32_t> left = TimeToNextTask(timeGetTime());
-  if (left)
-    CurrentBackend().WaitEventsFor(*left);
-  else
-    CurrentBackend().WaitEvents();
+  Application->WaitForInput(TimeToNextTask(timeGetTime()));
 }
 
 } // namespace

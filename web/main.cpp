@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "Application.h"
-#include "DesktopSettings.h"
+#include "LanguageChoice.h"
 #include "PageCalls.h"
-#include "PageLanguage.h"
 #include "ProgramBody.h"
 #include "Translate.h"
 #include "WebBackend.h"
@@ -47,14 +46,11 @@ int main() {
   // from LANG as on the desktop. The catalogues lie in the page's bundle where an installed
   // program would find them.
   const std::vector<std::string> catalogues = Catalogues();
-  setenv("LANG", LocaleForLanguage(ChoosePageLanguage(BrowserLanguages(), catalogues)).c_str(), 1);
+  setenv("LANG", LocaleForLanguage(ChooseLanguage(BrowserLanguages(), catalogues)).c_str(), 1);
   unsetenv("LANGUAGE");
   unsetenv("LC_ALL");
   unsetenv("LC_MESSAGES");
   InitTranslation();
-  // A page must not keep a core busy: the scheduler sleeps between frames, as the quiet loop
-  // does on the desktop, and each of those waits gives the browser its turn.
-  setenv(kLowPowerVariable, "1", 1);
   const int status = RunProgram(CreateWebBackend, ProgramBody);
   ShowPageEnded(status);
   return status;

@@ -72,7 +72,12 @@ public:
 
   TFrameExtents FrameExtents() override { return windows_.FrameExtents(); }
 
-  std::optional<std::string> FontDpiSetting() override { return ReadXftDpi(); }
+  // X keeps the desktop's scale as the font resolution Xft.dpi.
+  TSystemSettings SystemSettings() override {
+    TSystemSettings system;
+    system.FontDpi = ReadXftDpi();
+    return system;
+  }
 
   std::unique_ptr<TNativeWindow> CreateWindow(const TNativeWindowOptions& options,
                                               TPresenter& presenter) override {

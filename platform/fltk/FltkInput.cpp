@@ -5,13 +5,14 @@
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
 #include <FL/fl_utf8.h>
+#include <FL/x.H>
 
 #include <algorithm>
 
 namespace {
 
 // The code a key message carries: only Alt and F10 are told apart, as only they are withheld.
-std::uint32_t KeyCode(int key) {
+std::uint32_t KeyCodeOf(int key) {
   switch (key) {
   case FL_Alt_L:
   case FL_Alt_R:
@@ -44,7 +45,7 @@ TShiftState HeldShift(int pressed) {
 
 } // namespace
 
-void PostMouseDown(HWND target, const TPresenter& presenter) {
+void PostMouseDown(HWND target, const TPresenter& presenter, TDoubleClickRule& clicks) {
   const int button = Fl::event_button();
   TMouseDownMessage press;
   switch (button) {
@@ -61,17 +62,18 @@ void PostMouseDown(HWND target, const TPresenter& presenter) {
     return;
   }
   press.Shift = HeldShift(button);
-  // Windows alternates: a third quick press is a plain press again, a fourth a double click.
-  if (Fl::event_clicks() % 2 == 1)
-    press.Shift = press.Shift | TShiftFlag::ssDouble;
   const TScenePoint point = presenter.SceneAt(Fl::event_x(), Fl::event_y());
   press.X = point.X;
   press.Y = point.Y;
+  // The X server's time of the press: when it was made, however late it is handled.
+  if (clicks.IsDoubleClick(press.Button, press.X, press.Y,
+                           static_cast<std::uint32_t>(fl_xevent->xbutton.time)))
+    press.Shift = press.Shift | TShiftFlag::ssDouble;
   EventQueue().Post(target, press);
 }
 
 void PostKey(HWND target, TKeyAction action) {
-  EventQueue().Post(target, TKeyMessage{action, KeyCode(Fl::event_key())});
+  EventQueue().Post(target, TKeyMessage{action, KeyCodeOf(Fl::event_key())});
   if (action != TKeyAction::Down)
     return;
   const char* text = Fl::event_text();

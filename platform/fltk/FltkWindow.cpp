@@ -17,6 +17,7 @@
 
 #include "FltkInput.h"
 #include "Presenter.h"
+#include "WindowIcon.h"
 #include "X11Hints.h"
 
 class TFltkWindow final : public Fl_Window, public TNativeWindow {
@@ -120,7 +121,7 @@ public:
     case FL_UNFOCUS:
       return 1;
     case FL_PUSH:
-      PostMouseDown(handle_, presenter_);
+      PostMouseDown(handle_, presenter_, clicks_);
       return 1;
     case FL_RELEASE:
     case FL_DRAG:
@@ -176,6 +177,7 @@ private:
   TFltkWindowList& windows_;
   HWND handle_;
   bool resizable_;
+  TDoubleClickRule clicks_;
   // Pumps to keep looking for the frame of a window positioned before mapping (no window
   // manager may ever announce one).
   static constexpr int kPlacementPumps = 100;

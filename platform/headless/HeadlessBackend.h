@@ -4,9 +4,9 @@
 // their presenter's picture as a screen would, through the same presenter every backend uses: a
 // window is given the size its presenter asks for, and a test can play a window manager that
 // gives it another, and press at window points, mapped to the scene by the presenter; a settable
-// screen size (which is also the work area), frame and Xft.dpi; a clock that the test sets and
-// steps; a time of day; counted beeps; message boxes that are recorded and "closed" at once, with
-// a hook that runs while one is open; a hook that runs at every pump, where a test posts its
+// screen size (which is also the work area), frame and system settings; a clock that the test sets
+// and steps; a time of day; counted beeps; message boxes that are recorded and "closed" at once,
+// with a hook that runs while one is open; a hook that runs at every pump, where a test posts its
 // input to EventQueue() as typed messages, as a real backend does.
 // Does not implement: drawing anywhere but into memory, real input, waiting (WaitEvents with
 // nothing scripted raises ENotSupported instead of hanging; a bounded wait returns at once
@@ -57,7 +57,7 @@ public:
   // The whole display.
   TSize WorkArea() override { return TSize{DisplayWidth, DisplayHeight}; }
   TFrameExtents FrameExtents() override { return Frame; }
-  std::optional<std::string> FontDpiSetting() override { return FontDpi; }
+  TSystemSettings SystemSettings() override { return System; }
   std::unique_ptr<TNativeWindow> CreateWindow(const TNativeWindowOptions& options,
                                               TPresenter& presenter) override;
   // Runs OnPump.
@@ -86,7 +86,7 @@ public:
   std::int32_t DisplayWidth = 1024;
   std::int32_t DisplayHeight = 768;
   TFrameExtents Frame{3, 22, 3, 3};
-  std::optional<std::string> FontDpi;
+  TSystemSettings System;
   std::uint32_t Clock = 1000;
   std::uint32_t ClockStep = 0;
   std::uint32_t TimeOfDay = 12 * 3600 * 1000;

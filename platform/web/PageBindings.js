@@ -59,16 +59,24 @@ mergeInto(LibraryManager.library, {
   porumina_page_set_icon: function(rgba, size) {
     PoruminaPage.setIcon(new Uint8ClampedArray(HEAPU8.buffer, rgba, size * size * 4).slice(), size);
   },
-  porumina_page_take_press__sig: 'ii',
-  porumina_page_take_press: function(out) {
+  porumina_page_take_press__sig: 'iiiiiiiiiiiiii',
+  porumina_page_take_press: function(handle, offsetX, offsetY, boxWidth, boxHeight, timeStamp,
+                                     button, buttons, shiftKey, altKey, ctrlKey, pointerType,
+                                     capacity) {
     const press = PoruminaPage.takePress();
     if (press === undefined) return 0;
-    const at = out >> 2;
-    HEAP32[at] = press.handle;
-    HEAP32[at + 1] = press.x;
-    HEAP32[at + 2] = press.y;
-    HEAP32[at + 3] = press.button;
-    HEAP32[at + 4] = press.shift;
+    HEAPU32[handle >> 2] = press.handle;
+    HEAPF64[offsetX >> 3] = press.offsetX;
+    HEAPF64[offsetY >> 3] = press.offsetY;
+    HEAPF64[boxWidth >> 3] = press.boxWidth;
+    HEAPF64[boxHeight >> 3] = press.boxHeight;
+    HEAPF64[timeStamp >> 3] = press.timeStamp;
+    HEAP32[button >> 2] = press.button;
+    HEAP32[buttons >> 2] = press.buttons;
+    HEAP32[shiftKey >> 2] = press.shiftKey ? 1 : 0;
+    HEAP32[altKey >> 2] = press.altKey ? 1 : 0;
+    HEAP32[ctrlKey >> 2] = press.ctrlKey ? 1 : 0;
+    stringToUTF8(press.pointerType, pointerType, capacity);
     return 1;
   },
   porumina_page_wait__sig: 'vi',

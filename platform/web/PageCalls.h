@@ -30,9 +30,19 @@ void porumina_page_present(std::uint32_t handle, const std::uint8_t* rgba, std::
 void porumina_page_destroy_window(std::uint32_t handle);
 // Makes `size` x `size` RGBA pixels the page's icon.
 void porumina_page_set_icon(const std::uint8_t* rgba, std::int32_t size);
-// Takes the oldest press on a canvas: 1 and {handle, x, y, button, shift} in `press` (button as
-// TMouseButton counts, shift as TShiftFlag bits); 0 when none is waiting.
-std::int32_t porumina_page_take_press(std::int32_t press[5]);
+// Takes the oldest press on a canvas: 1 and its fields as the browser's pointerdown event gave
+// them, unread; 0 (nothing written) when none is waiting. `handle` is the canvas's window;
+// `offsetX` and `offsetY` the press's place from the canvas's top-left corner and `boxWidth`,
+// `boxHeight` the canvas's size on the page, all in CSS pixels; `timeStamp` the event's, in
+// milliseconds; `button`, `buttons`, `shiftKey`, `altKey`, `ctrlKey` the event's fields (the
+// three keys 0 or 1); `pointerType` the event's pointerType, cut to `capacity` bytes with its
+// terminator.
+std::int32_t porumina_page_take_press(std::uint32_t* handle, double* offsetX, double* offsetY,
+                                      double* boxWidth, double* boxHeight, double* timeStamp,
+                                      std::int32_t* button, std::int32_t* buttons,
+                                      std::int32_t* shiftKey, std::int32_t* altKey,
+                                      std::int32_t* ctrlKey, char* pointerType,
+                                      std::int32_t capacity);
 // Yields to the browser and returns after `milliseconds`, or sooner at a press; a negative bound
 // waits for a press alone.
 void porumina_page_wait(std::int32_t milliseconds);

@@ -10,13 +10,87 @@
 #include <string>
 #include <vector>
 
+#include "DoubleClick.h"
 #include "Errors.h"
 #include "Messages.h"
 #include "PageCalls.h"
 #include "Presenter.h"
 #include "Translate.h"
+#include "WindowIcon.h"
 
 namespace {
+
+// A press on a canvas as the page's pointerdown event gave it.
+struct TPagePress {
+  HWND Handle = 0;
+  double OffsetX = 0, OffsetY = 0;    // from the canvas's top-left corner, CSS pixels
+  double BoxWidth = 0, BoxHeight = 0; // the canvas on the page, CSS pixels
+  double TimeStamp = 0;               // milliseconds
+  std::int32_t Button = 0, Buttons = 0;
+  bool ShiftKey = false, AltKey = false, CtrlKey = false;
+  std::string PointerType;
+};
+
+std::optional<TPagePress> TakePagePress() {
+  TPagePress press;
+  std::int32_t shiftKey = 0, altKey = 0, ctrlKey = 0;
+  char pointerType[16] = {};
+  if (porumina_page_take_press(&press.Handle, &press.OffsetX, &press.OffsetY, &press.BoxWidth,
+                               &press.BoxHeight, &press.TimeStamp, &press.Button, &press.Buttons,
+                               &shiftKey, &altKey, &ctrlKey, pointerType,
+                               static_cast<std::int32_t>(sizeof pointerType)) == 0)
+    return std::nullopt;
+  press.ShiftKey = shiftKey != 0;
+  press.AltKey = altKey != 0;
+  press.CtrlKey = ctrlKey != 0;
+  press.PointerType = pointerType;
+  return press;
+}
+
+// The button a press is of: a mouse's left, middle or right one (the DOM numbers them 0, 1, 2);
+// a finger or a pen is the left button. None for the mouse's other buttons (back, forward).
+std::optional<TMouseButton> PressedButton(const TPagePress& press) {
+  if (press.PointerType != "mouse")
+    return TMouseButton::mbLeft;
+  switch (press.Button) {
+  case 0:
+    return TMouseButton::mbLeft;
+  case 1:
+    return TMouseButton::mbMiddle;
+  case 2:
+    return TMouseButton::mbRight;
+  default:
+    return std::nullopt;
+  }
+}
+
+// The modifiers and the buttons down, the pressed one included (the DOM's buttons bits: 1 left,
+// 2 right, 4 middle).
+TShiftState HeldShift(const TPagePress& press, TMouseButton pressed) {
+  TShiftState shift;
+  if (press.ShiftKey)
+    shift = shift | TShiftFlag::ssShift;
+  if (press.AltKey)
+    shift = shift | TShiftFlag::ssAlt;
+  if (press.CtrlKey)
+    shift = shift | TShiftFlag::ssCtrl;
+  if ((press.Buttons & 1) != 0 || pressed == TMouseButton::mbLeft)
+    shift = shift | TShiftFlag::ssLeft;
+  if ((press.Buttons & 2) != 0 || pressed == TMouseButton::mbRight)
+    shift = shift | TShiftFlag::ssRight;
+  if ((press.Buttons & 4) != 0 || pressed == TMouseButton::mbMiddle)
+    shift = shift | TShiftFlag::ssMiddle;
+  return shift;
+}
+
+// The canvas pixel under a place on the canvas: the canvas has `pixels` along a side that the
+// page shows `cssSize` CSS pixels long.
+std::int32_t CanvasPixel(double offset, double cssSize, std::int32_t pixels) {
+  if (!(cssSize > 0.0) || !std::isfinite(offset))
+    return 0;
+  const double pixel = std::floor(offset * pixels / cssSize);
+  return static_cast<std::int32_t>(std::clamp(pixel, -1.0, static_cast<double>(pixels)));
+}
 
 class TWebWindow;
 // The backend's live windows, to map a press on a canvas back to its window's scene.
@@ -43,7 +117,23 @@ public:
   TWebWindow& operator=(const TWebWindow&) = delete;
 
   HWND Handle() const { return handle_; }
-  const TPresenter& Presenter() const { return presenter_; }
+
+  // Posts a press of `button` on this window's canvas at the scene point under it.
+  void PostPress(const TPagePress& press, TMouseButton button) {
+    const TSize canvas = presenter_.WindowSize();
+    const TScenePoint point =
+        presenter_.SceneAt(CanvasPixel(press.OffsetX, press.BoxWidth, canvas.Width),
+                           CanvasPixel(press.OffsetY, press.BoxHeight, canvas.Height));
+    TMouseDownMessage message;
+    message.Button = button;
+    message.Shift = HeldShift(press, button);
+    message.X = point.X;
+    message.Y = point.Y;
+    if (clicks_.IsDoubleClick(button, point.X, point.Y,
+                              static_cast<std::uint32_t>(std::fmod(press.TimeStamp, 4294967296.0))))
+      message.Shift = message.Shift | TShiftFlag::ssDouble;
+    EventQueue().Post(handle_, message);
+  }
 
   // The page grants whatever size is asked: the canvas is made that size.
   void AskSize() override {
@@ -106,17 +196,8 @@ private:
   TWebWindowList& windows_;
   bool shown_ = false;
   std::vector<std::uint8_t> rgba_; // the canvas's pixels as last drawn
+  TDoubleClickRule clicks_;
 };
-
-TShiftState ShiftFromPage(std::int32_t bits) {
-  TShiftState shift;
-  for (const TShiftFlag flag :
-       {TShiftFlag::ssShift, TShiftFlag::ssAlt, TShiftFlag::ssCtrl, TShiftFlag::ssLeft,
-        TShiftFlag::ssRight, TShiftFlag::ssMiddle, TShiftFlag::ssDouble})
-    if ((bits & static_cast<std::int32_t>(flag)) != 0)
-      shift = shift | flag;
-  return shift;
-}
 
 class TWebBackend final : public TBackend {
 public:
@@ -133,12 +214,14 @@ public:
   TSize WorkArea() override { return TSize{ScreenWidth(), ScreenHeight()}; }
   TFrameExtents FrameExtents() override { return {}; }
 
-  // A CSS pixel is 1/96 inch, so the device's resolution as the browser holds it is 96 times the
-  // device pixel ratio: the settings reader takes the whole part of the ratio from it, at least 1,
-  // as it takes Xft.dpi / 96 on a desktop, and each scene pixel becomes a square of whole device
-  // pixels.
-  std::optional<std::string> FontDpiSetting() override {
-    return std::to_string(96.0 * porumina_page_device_pixel_ratio());
+  // The settings reader takes the whole part of the device pixel ratio as the scale, so each
+  // scene pixel becomes a square of whole device pixels. A page must not keep a core busy: its
+  // loop sleeps between frames, and each of those waits gives the browser its turn.
+  TSystemSettings SystemSettings() override {
+    TSystemSettings system;
+    system.DevicePixelRatio = porumina_page_device_pixel_ratio();
+    system.PreferredLoop = TLoopMode::LowPower;
+    return system;
   }
 
   std::unique_ptr<TNativeWindow> CreateWindow(const TNativeWindowOptions& options,
@@ -146,22 +229,17 @@ public:
     return std::make_unique<TWebWindow>(options, presenter, windows_);
   }
 
+  // Each press the page queued becomes the typed press of the window it landed on, at the scene
+  // point under it.
   void PumpEvents() override {
-    std::int32_t press[5] = {};
-    while (porumina_page_take_press(press) != 0) {
-      const auto handle = static_cast<HWND>(press[0]);
+    while (const std::optional<TPagePress> press = TakePagePress()) {
       const auto window =
           std::find_if(windows_.begin(), windows_.end(),
-                       [handle](const TWebWindow* w) { return w->Handle() == handle; });
-      if (window == windows_.end())
+                       [&press](const TWebWindow* w) { return w->Handle() == press->Handle; });
+      const std::optional<TMouseButton> button = PressedButton(*press);
+      if (window == windows_.end() || !button)
         continue;
-      const TScenePoint point = (*window)->Presenter().SceneAt(press[1], press[2]);
-      TMouseDownMessage message;
-      message.Button = static_cast<TMouseButton>(press[3]);
-      message.Shift = ShiftFromPage(press[4]);
-      message.X = point.X;
-      message.Y = point.Y;
-      EventQueue().Post(handle, message);
+      (*window)->PostPress(*press, *button);
     }
   }
 

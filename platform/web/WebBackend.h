@@ -1,10 +1,11 @@
 // The window-system backend of the page: the program in a browser, over page.js.
 //
 // Implements: windows as canvases centred in the page over their presenters, one canvas pixel
-// to a device pixel, the device's resolution (96 times devicePixelRatio) for the settings
-// reader, which takes the display scale from it; presses of the left, middle and right
-// mouse buttons (with modifiers, held buttons and double clicks) and touches, as left presses,
-// posted to EventQueue() as typed messages at the scene point they cover; the modal box as the
+// to a device pixel; the device pixel ratio, which the settings reader takes the display scale
+// from, and the quiet loop as the page's preferred one; presses of the left, middle and right
+// mouse buttons (with modifiers, held buttons and double clicks by the rule every backend keeps)
+// and touches, as left presses, read from the page's pointer events and posted to EventQueue()
+// as typed messages at the scene point they cover; the modal box as the
 // page's <dialog>, which holds the program until it is closed; waits that give the browser its
 // turn and end early at a press; the monotonic clock (performance.now), the time of day (or the
 // seed the page's address gives, see TimeOfDayMilliseconds), the page's icon and a beep.

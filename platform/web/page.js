@@ -3,7 +3,7 @@
 "use strict";
 
 const PoruminaPage = (() => {
-  // Presses not yet taken by the program, oldest first: {handle, x, y, button, shift}.
+  // Presses not yet taken by the program, oldest first, as onPress records them.
   const presses = [];
   // Resolves the program's current wait, if it is waiting.
   let wake = null;
@@ -19,33 +19,27 @@ const PoruminaPage = (() => {
     }
   }
 
-  // Button numbers as the program's TMouseButton counts them: left, right, middle.
-  const kButtons = {0: 0, 2: 1, 1: 2};
-  // The program's shift flags (TShiftFlag).
-  function shiftOf(event) {
-    let shift = 0;
-    if (event.shiftKey) shift |= 1;
-    if (event.altKey) shift |= 2;
-    if (event.ctrlKey) shift |= 4;
-    if (event.buttons & 1) shift |= 8;
-    if (event.buttons & 2) shift |= 16;
-    if (event.buttons & 4) shift |= 32;
-    if (event.detail === 2) shift |= 64;
-    return shift;
-  }
-
   function onPress(handle, canvas, event) {
     // The press is ours alone: no focus change, text selection, scrolling or middle-button
     // autoscroll in the page.
     event.preventDefault();
-    // A finger or a pen is the left button.
-    const button = event.pointerType === "mouse" ? kButtons[event.button] : 0;
-    if (button === undefined) return; // back, forward and the like: not a button of ours
+    // The program reads the event's own fields; only the canvas's place on the page is added,
+    // which the event does not carry.
     const box = canvas.getBoundingClientRect();
-    // Into the canvas's own pixels, which are the device's pixels.
-    const x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
-    const y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
-    presses.push({handle, x, y, button, shift: shiftOf(event) | (button === 0 ? 8 : 0)});
+    presses.push({
+      handle,
+      offsetX: event.clientX - box.left,
+      offsetY: event.clientY - box.top,
+      boxWidth: box.width,
+      boxHeight: box.height,
+      timeStamp: event.timeStamp,
+      button: event.button,
+      buttons: event.buttons,
+      shiftKey: event.shiftKey,
+      altKey: event.altKey,
+      ctrlKey: event.ctrlKey,
+      pointerType: event.pointerType,
+    });
     wakeProgram();
   }
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,12 @@ public:
 
   // Shows the main form and runs the message loop until Terminate is requested.
   void Run();
-  // Handles every pending message and returns.
+  // One pass of a message loop: presents the forms whose surface changed, takes the window
+  // system's pending events and handles every queued message, then returns.
   void ProcessMessages();
+  // Presents the forms whose surface changed, then waits for a window event or a posted message;
+  // with a bound, for at most that many milliseconds of the backend's clock.
+  void WaitForInput(std::optional<std::uint32_t> milliseconds = std::nullopt);
   // Asks the message loop to end: posts the quit message.
   void Terminate();
   // True once message processing has taken the quit message.
@@ -58,6 +63,10 @@ public:
   void DestroyForms();
 
 private:
+  // The one place pictures go out to the screen: every shown form whose surface changed since it
+  // was last presented. Called before every pump, wait and box, so a frame is on screen before
+  // the program takes input or sleeps.
+  void PresentChangedForms();
   void AdoptForm(std::unique_ptr<TForm> form);
   void DispatchOne(TMessage& message);
 

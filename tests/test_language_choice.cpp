@@ -1,15 +1,15 @@
-// The page's language from the browser's list: the first wanted language that the page can
-// speak, by catalogue or as English, the source language.
+// The language from a list of wanted ones: the first that the program can speak, by catalogue or
+// as English, the source language.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "PageLanguage.h"
+#include "LanguageChoice.h"
 
 namespace {
 
-TEST(PageLanguageTest, TheFirstLanguageThePageSpeaksWins) {
+TEST(LanguageChoiceTest, TheFirstLanguageTheProgramSpeaksWins) {
   const std::vector<std::string> catalogues = {"ja", "pt_BR"};
   const struct {
     const char* Wanted;
@@ -29,10 +29,10 @@ TEST(PageLanguageTest, TheFirstLanguageThePageSpeaksWins) {
       {",,", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ChoosePageLanguage(c.Wanted, catalogues), c.Chosen) << "wanted: " << c.Wanted;
+    EXPECT_EQ(ChooseLanguage(c.Wanted, catalogues), c.Chosen) << "wanted: " << c.Wanted;
 }
 
-TEST(PageLanguageTest, LocaleNamesTheCatalogueOrEnglish) {
+TEST(LanguageChoiceTest, LocaleNamesTheCatalogueOrEnglish) {
   EXPECT_EQ(LocaleForLanguage("ja"), "ja.UTF-8");
   EXPECT_EQ(LocaleForLanguage(""), "C.UTF-8");
 }

@@ -58,9 +58,7 @@ TCanvas& TPaintBox::Canvas() {
   // font settings carry over, and nothing is allocated once the canvas exists.
   const TRect bounds = ClientBounds();
   if (!canvas_) {
-    TForm* form = &Form();
-    canvas_ = std::make_unique<TCanvas>(form->Surface(), bounds.Left, bounds.Top, VisibleBounds(),
-                                        [form] { form->Present(); });
+    canvas_ = std::make_unique<TCanvas>(Form().Surface(), bounds.Left, bounds.Top, VisibleBounds());
   } else {
     canvas_->SetRegion(bounds.Left, bounds.Top, VisibleBounds());
   }
@@ -183,7 +181,6 @@ void TForm::Show() {
   Handle();
   shown_ = true;
   native_->Show();
-  Present();
 }
 
 void TForm::Close() {
@@ -205,7 +202,6 @@ void TForm::WndProc(TMessage& message) {
         using TBody = std::decay_t<decltype(body)>;
         if constexpr (std::is_same_v<TBody, TPaintMessage>) {
           PaintControls();
-          Present();
         } else if constexpr (std::is_same_v<TBody, TCloseMessage>) {
           Close();
         } else if constexpr (std::is_same_v<TBody, TMouseDownMessage>) {
@@ -241,11 +237,13 @@ void TForm::PaintControls() {
       fill(panel->VisibleBounds(), panel->Color);
 }
 
-void TForm::Present() {
-  if (native_ && shown_) {
-    presenter_.Present(surface_);
-    native_->Redraw();
-  }
+bool TForm::PresentChanges() {
+  if (!native_ || !shown_ || presented_ == surface_.Revision())
+    return false;
+  presenter_.Present(surface_);
+  presented_ = surface_.Revision();
+  native_->Redraw();
+  return true;
 }
 
 TNativeWindow* TForm::WindowOnScreen() const {

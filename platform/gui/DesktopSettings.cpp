@@ -50,19 +50,33 @@ std::optional<double> LeadingNumber(const std::string& text) {
   return value;
 }
 
-// The desktop's own factor: a whole GDK_SCALE, else Xft.dpi / 96 rounded down.
+// A ratio of device pixels to pixels at scale 1 as a factor: its whole part, within 1-4; none for
+// a ratio that is not a number.
+std::optional<std::int32_t> WholeFactor(double ratio) {
+  if (!std::isfinite(ratio))
+    return std::nullopt;
+  return static_cast<std::int32_t>(
+      std::clamp(std::floor(ratio), double{kMinDisplayScale}, double{kMaxDisplayScale}));
+}
+
+// The desktop's own factor: the first of a whole GDK_SCALE, Xft.dpi / 96, the device pixel ratio
+// and the system's DPI / 96 that is there, rounded down.
 std::int32_t DesktopScale(const TSettingSources& sources) {
   if (sources.DesktopScale) {
     const std::optional<std::int32_t> gdk = WholeNumber(*sources.DesktopScale);
     if (gdk && *gdk >= kMinDisplayScale)
       return std::min(*gdk, kMaxDisplayScale);
   }
-  if (sources.FontDpi) {
-    const std::optional<double> dpi = LeadingNumber(*sources.FontDpi);
-    if (dpi && std::isfinite(*dpi) && *dpi >= 96.0)
-      return static_cast<std::int32_t>(std::min(*dpi / 96.0, double{kMaxDisplayScale}));
-  }
-  return kMinDisplayScale;
+  const TSystemSettings& system = sources.System;
+  std::optional<std::int32_t> factor;
+  if (system.FontDpi)
+    if (const std::optional<double> dpi = LeadingNumber(*system.FontDpi))
+      factor = WholeFactor(*dpi / 96.0);
+  if (!factor && system.DevicePixelRatio)
+    factor = WholeFactor(*system.DevicePixelRatio);
+  if (!factor && system.SystemDpi)
+    factor = WholeFactor(*system.SystemDpi / 96.0);
+  return factor.value_or(kMinDisplayScale);
 }
 
 void ReadScale(const TSettingSources& sources, TDesktopSettings& settings) {
@@ -83,12 +97,16 @@ void ReadScale(const TSettingSources& sources, TDesktopSettings& settings) {
 
 void ReadLoopMode(const TSettingSources& sources, TDesktopSettings& settings) {
   const std::string value = sources.LowPower.value_or("");
+  if (value.empty()) {
+    settings.LoopMode = sources.System.PreferredLoop.value_or(TLoopMode::Busy);
+    return;
+  }
   if (value == "1") {
     settings.LoopMode = TLoopMode::LowPower;
     return;
   }
   settings.LoopMode = TLoopMode::Busy;
-  if (value.empty() || value == "0")
+  if (value == "0")
     return;
   settings.Complaints.push_back(Complaint(kLowPowerVariable, value,
                                           Tr("1: the low-power loop; 0 or empty: the default loop"),
@@ -111,12 +129,12 @@ TDesktopSettings ReadDesktopSettings(const TSettingSources& sources) {
   return settings;
 }
 
-TSettingSources EnvironmentSettings(std::optional<std::string> fontDpi) {
+TSettingSources EnvironmentSettings(TSystemSettings system) {
   TSettingSources sources;
   sources.Scale = Environment(kScaleVariable);
   sources.DesktopScale = Environment(kDesktopScaleVariable);
-  sources.FontDpi = std::move(fontDpi);
   sources.LowPower = Environment(kLowPowerVariable);
+  sources.System = std::move(system);
   return sources;
 }
 

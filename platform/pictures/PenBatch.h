@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "Graphics.h"
+#include "Canvas.h"
 #include "InkMemo.h"
 
 // Room for what a pen batch learns of its ink, kept by whoever draws batch after batch so that

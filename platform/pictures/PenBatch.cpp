@@ -1,5 +1,7 @@
 #include "PenBatch.h"
 
+#include "Bitmap.h"
+
 #include "Errors.h"
 #include "Translate.h"
 

@@ -1,5 +1,5 @@
-// What the portable layer needs from a window system. One backend is active per process:
-// the FLTK one in the program, the headless one in tests.
+// What the portable layer needs from a window system. One backend is active per process: FLTK's on
+// the desktop, the page's in a browser, the headless one in tests.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "DesktopSettings.h"
 #include "Graphics.h"
 #include "Messages.h"
 #include "Presenter.h"
@@ -70,9 +71,9 @@ public:
   virtual TSize WorkArea() = 0;
   // The frame the window system draws around a window's client area.
   virtual TFrameExtents FrameExtents() = 0;
-  // The desktop's font resolution as the window system holds it (X's resource Xft.dpi),
-  // unread, for the settings reader; none when it is not set.
-  virtual std::optional<std::string> FontDpiSetting() = 0;
+  // What the window system says of its display and its loop, each as what it is, for the
+  // settings reader; asked once, at start-up.
+  virtual TSystemSettings SystemSettings() = 0;
   // Makes a native window that shows `presenter`'s picture, tells it the size it really has and
   // posts its input to EventQueue() as messages for options.Handle, presses mapped through it.
   // The presenter must outlive the window.

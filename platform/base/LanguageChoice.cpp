@@ -1,4 +1,4 @@
-#include "PageLanguage.h"
+#include "LanguageChoice.h"
 
 #include <algorithm>
 #include <cctype>
@@ -51,7 +51,7 @@ std::string_view Trimmed(std::string_view text) {
 
 } // namespace
 
-std::string ChoosePageLanguage(std::string_view wanted, std::span<const std::string> catalogues) {
+std::string ChooseLanguage(std::string_view wanted, std::span<const std::string> catalogues) {
   while (!wanted.empty()) {
     const std::size_t comma = wanted.find(',');
     const std::string_view tag = Trimmed(wanted.substr(0, comma));

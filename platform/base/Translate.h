@@ -37,15 +37,13 @@ inline std::string ToText(const char* value) {
   return value;
 }
 template <typename TNumber>
-  requires std::is_arithmetic_v<TNumber>
-std::string ToText(TNumber value) {
+requires std::is_arithmetic_v<TNumber> std::string ToText(TNumber value) {
   return std::to_string(value);
 }
 } // namespace translate_detail
 
 // The translated pattern filled with the arguments, which translators may reorder (%2$s first).
-template <typename... TArgs>
-std::string TrFormat(const char* pattern, const TArgs&... args) {
+template <typename... TArgs> std::string TrFormat(const char* pattern, const TArgs&... args) {
   const std::string values[] = {translate_detail::ToText(args)...};
   return FormatText(Tr(pattern), values);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,8 @@ public:
 class TPaintBox : public TControl {
 public:
   TPaintBox(TForm& form, TControl* parent, std::string name);
-  // The canvas over this box's area of the form; drawing on it shows in the window.
+  // The canvas over this box's area of the form's surface; what is drawn on it shows in the
+  // window once the loop next presents the form.
   TCanvas& Canvas();
   TMouseEvent OnMouseDown;
 
@@ -192,7 +194,8 @@ public:
     throw ENotSupported(TrFormat("the form has no component %1$s", name));
   }
 
-  // Shows the window (making the native window if needed).
+  // Shows the window (making the native window if needed); the loop presents its surface on its
+  // next pass.
   void Show();
   // Asks the window to close, as its close button does: for the main form, posts the quit message.
   // Raises ENotSupported for any other form (no backend can hide a window yet).
@@ -206,10 +209,9 @@ public:
   // Keyboard hook: true withholds a key message from the form and its controls.
   virtual bool IsKeyWithheld(const TKeyMessage& key);
 
-  // The client area's pixels as the window shows them.
+  // The client area's pixels, which the window shows once the loop has presented them.
   TBitmap& Surface() { return surface_; }
-  // Puts the surface on screen.
-  void Present();
+  const TBitmap& Surface() const { return surface_; }
   // The surface as the screen shows it: its scale, placement and enlargement.
   const TPresenter& Presenter() const { return presenter_; }
   // The native window while it is on screen, for a box to belong to; null otherwise.
@@ -218,6 +220,11 @@ public:
   void PaintControls();
 
 private:
+  // The application presents its forms, on every pass of its loops.
+  friend class TApplication;
+  // Puts the surface on screen if the window is shown and the surface changed since it was last
+  // put there; true when it did.
+  bool PresentChanges();
   void MouseDown(const TMouseDownMessage& press);
   // Resizes the surface and the presenter's scene to the client size, with the factor the owner
   // chooses for it, and asks the native window for the new size.
@@ -238,6 +245,8 @@ private:
   bool shown_ = false;
   std::vector<std::unique_ptr<TControl>> controls_;
   TBitmap surface_;
+  std::optional<std::uint64_t>
+      presented_; // the surface's revision on screen; none before the first
 };
 
 // The colour PaintIcon gives see-through pixels.

@@ -15,13 +15,6 @@
 #include "Graphics.h"
 #include "PixelTypes.h"
 
-// Where the enlarged scene lies in the window: Left and Top are negative when it overflows.
-struct TScenePlacement {
-  std::int32_t Scale = 1;
-  std::int32_t Left = 0, Top = 0;
-  std::int32_t Width = 0, Height = 0;
-};
-
 // A pixel of the scene.
 struct TScenePoint {
   std::int32_t X = 0, Y = 0;
@@ -73,25 +66,23 @@ public:
   TScenePoint SceneAt(std::int32_t x, std::int32_t y) const;
 
 private:
+  // Where the enlarged scene lies in the window: Left and Top are negative when it overflows.
+  struct TPlacement {
+    std::int32_t Scale = 1;
+    std::int32_t Left = 0, Top = 0;
+    std::int32_t Width = 0, Height = 0;
+  };
+
   void Place();
 
   TSize scene_, asked_, window_;
-  TScenePlacement placement_;
+  TPlacement placement_;
   bool hasPicture_ = false;
   std::vector<std::uint8_t> picture_;
   // The picture enlarged, made lazily: the window may change size again before it is drawn.
   mutable std::vector<std::uint8_t> enlarged_;
   mutable std::int32_t enlargedScale_ = 0; // the factor enlarged_ was made at; 0: to be made
 };
-
-// The side, in pixels, of the square icon a window hands its window system (a desktop's title
-// bar and task list, a browser's tab).
-constexpr std::int32_t kWindowIconSide = 32;
-
-// `picture` resampled by nearest neighbour to kWindowIconSide x kWindowIconSide pixels of red,
-// green, blue and alpha, opaque but where the picture holds `transparent`; empty for an empty
-// picture.
-std::vector<std::uint8_t> WindowIconRgba(const TBitmap& picture, TColor transparent);
 
 // Copies `pixels` 24-bit pixels from blue, green, red order into red, green, blue order (what a
 // window system's image calls take); `in` and `out` must not overlap.

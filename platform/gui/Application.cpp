@@ -48,11 +48,25 @@ void TApplication::Run() {
     if (terminated_)
       break;
     if (!EventQueue().HasPending())
-      Backend().WaitEvents();
+      WaitForInput();
   }
 }
 
+void TApplication::PresentChangedForms() {
+  for (TForm* form : EventQueue().Forms())
+    form->PresentChanges();
+}
+
+void TApplication::WaitForInput(std::optional<std::uint32_t> milliseconds) {
+  PresentChangedForms();
+  if (milliseconds)
+    Backend().WaitEventsFor(*milliseconds);
+  else
+    Backend().WaitEvents();
+}
+
 void TApplication::ProcessMessages() {
+  PresentChangedForms();
   Backend().PumpEvents();
   TEventQueue& queue = EventQueue();
   TMessage message;
@@ -103,6 +117,8 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
   if (box.Owner == nullptr)
     scale = WindowScale(0, 0);
   box.Scale = std::min(scale, kMaxDisplayScale);
+  // The box holds the loop: what was drawn before it stays on screen meanwhile.
+  PresentChangedForms();
   Backend().ShowMessageBox(box);
   // While a modal box is open the program's windows take no input. Presses that were already
   // queued for them belong to that time too: without this, the clicks queued behind the one that
@@ -124,7 +140,7 @@ int RunProgram(const std::function<std::unique_ptr<TBackend>()>& makeBackend,
     return 1;
   }
   TBackend& backend = CurrentBackend();
-  TDesktopSettings settings = ReadDesktopSettings(EnvironmentSettings(backend.FontDpiSetting()));
+  TDesktopSettings settings = ReadDesktopSettings(EnvironmentSettings(backend.SystemSettings()));
   PrintComplaints(settings);
   auto application = std::make_unique<TApplication>(backend, std::move(settings));
   Application = application.get();

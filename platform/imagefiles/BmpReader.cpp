@@ -130,8 +130,8 @@ void CheckCompression(const TBmpHeaderInfo& header, const std::string& name) {
     RaiseInvalid(name, TrFormat("unknown compression %1$s", compression));
   }
   if (!valid)
-    RaiseInvalid(name, TrFormat("%1$s bits per pixel cannot go with compression %2$s", bits,
-                                compression));
+    RaiseInvalid(
+        name, TrFormat("%1$s bits per pixel cannot go with compression %2$s", bits, compression));
 }
 
 struct TLayout {
@@ -353,8 +353,7 @@ TDecodedPicture DecodeBmp(std::span<const std::uint8_t> data, const std::string&
   if (offset > data.size())
     RaiseInvalid(name, TrFormat("the pixel data offset %1$s lies outside the file", offset));
   if (offset < headersEnd)
-    RaiseInvalid(name,
-                 TrFormat("the pixel data offset %1$s overlaps the header", offset));
+    RaiseInvalid(name, TrFormat("the pixel data offset %1$s overlaps the header", offset));
 
   // The palette fills the gap between the headers and the pixels, however many entries the
   // header declares; missing entries stay black.
