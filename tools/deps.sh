@@ -14,7 +14,7 @@
 #          that unpack a Debian source package, and Python to serve the page.
 # test:    all of that plus what the test suite, the package check, the release check, the
 #          fuzzers, the benchmarks and the tools need, the page's tests in Debian's Chromium
-#          among them. (The benchmark plot also wants gnuplot-nox; nothing tested needs it.)
+#          and Firefox among them. (The benchmark plot also wants gnuplot-nox; nothing tested needs it.)
 # --always: run apt-get update and install even when nothing is missing.
 # source:  fetches Debian's source package PACKAGE with apt-get source and unpacks it into
 #          FOLDER/PACKAGE, through a deb-src sources file of its own (FOLDER/apt/deb-src.sources)
@@ -48,8 +48,9 @@ RELEASE_PACKAGES=(
 )
 TEST_PACKAGES=(
   "${RELEASE_PACKAGES[@]}"
-  # the page's tests, driven over the DevTools protocol
-  chromium
+  # the page's tests: Chromium driven over the DevTools protocol, Firefox over WebDriver BiDi
+  # through Python's WebSocket client
+  chromium firefox-esr python3-websocket
   # test programs, benchmarks and their peers
   libgtest-dev libbenchmark-dev libcairo2-dev libagg-dev
   # the real window under an X server (bare, and under a window manager), driven and

@@ -1,4 +1,5 @@
-"""Debian's Chromium, headless, driven over the DevTools protocol through a pipe.
+"""Debian's Chromium, headless, driven over the DevTools protocol through a pipe: the same Page as
+firefox.py's, and Chromium's phone emulation besides.
 
 Only the Python standard library: the protocol's messages are JSON, each ended by a NUL byte, on
 the two file descriptors that --remote-debugging-pipe gives Chromium (3: to it, 4: from it).
@@ -25,10 +26,18 @@ class ProtocolError(Exception):
     pass
 
 
-class Browser:
-    """A Chromium of its own, with a new empty profile, closed by close()."""
+def installed():
+    return os.access(CHROMIUM, os.X_OK)
 
-    def __init__(self, log_path):
+
+class Browser:
+    """A Chromium of its own, with a new empty profile, closed by close(). `languages` are the
+    browser's languages, most wanted first."""
+
+    name = "chromium"
+
+    def __init__(self, log_path, languages=None):
+        self.languages = languages
         self.profile = tempfile.mkdtemp(prefix="porumina-chromium-")
         to_chromium_read, self.to_chromium = os.pipe()
         self.from_chromium, from_chromium_write = os.pipe()
@@ -95,30 +104,45 @@ class Browser:
 
 
 class Page:
-    """One tab: a viewport of width x height CSS pixels at a device pixel ratio, optionally with
-    other browser languages, and scripts that run before the page's own."""
+    """One tab: a viewport of width x height CSS pixels at a device pixel ratio, and a script that
+    runs before the page's own. A phone's is a mobile viewport that takes touches."""
 
-    def __init__(self, browser, width=1024, height=768, ratio=1, languages=None, before=None):
+    def __init__(self, browser, width=1024, height=768, ratio=1, before=None, phone=False):
         self.browser = browser
+        self.phone = phone
         target = browser.call("Target.createTarget", {"url": "about:blank"})["targetId"]
         self.session = browser.call("Target.attachToTarget",
                                     {"targetId": target, "flatten": True})["sessionId"]
         self.call("Runtime.enable")
         self.call("Page.enable")
-        self.call("Emulation.setDeviceMetricsOverride",
-                  {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
-        if languages is not None:
+        self.set_viewport(width, height, ratio)
+        if phone:
+            self.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        if browser.languages is not None:
             agent = self.evaluate("navigator.userAgent")
             self.call("Emulation.setUserAgentOverride",
-                      {"userAgent": agent, "acceptLanguage": ",".join(languages)})
+                      {"userAgent": agent, "acceptLanguage": ",".join(browser.languages)})
         if before is not None:
             self.call("Page.addScriptToEvaluateOnNewDocument", {"source": before})
+
+    def set_viewport(self, width, height, ratio=1):
+        """The viewport's size in CSS pixels and its device pixel ratio; a phone's turns with it."""
+        metrics = {"width": width, "height": height, "deviceScaleFactor": ratio,
+                   "mobile": self.phone}
+        if self.phone:
+            metrics["screenOrientation"] = (
+                {"type": "portraitPrimary", "angle": 0} if height >= width
+                else {"type": "landscapePrimary", "angle": 90})
+        self.call("Emulation.setDeviceMetricsOverride", metrics)
 
     def call(self, method, params=None, timeout=30):
         return self.browser.call(method, params, self.session, timeout)
 
     def goto(self, url):
         self.call("Page.navigate", {"url": url})
+
+    def reload(self):
+        self.call("Page.reload")
 
     def evaluate(self, expression, timeout=30):
         result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True,
@@ -156,10 +180,17 @@ class Page:
                              details.get("exception", {}).get("description", details.get("text", "")))
         return "\n".join(lines)
 
-    def screenshot(self, path):
-        data = base64.b64decode(self.call("Page.captureScreenshot", {"format": "png"})["data"])
-        with open(path, "wb") as file:
-            file.write(data)
+    def screenshot(self, path=None, clip=None):
+        """The viewport, or the CSS box `clip` = (x, y, width, height), as PNG bytes in device
+        pixels; written to `path` when one is given."""
+        params = {"format": "png"}
+        if clip is not None:
+            x, y, width, height = clip
+            params["clip"] = {"x": x, "y": y, "width": width, "height": height, "scale": 1}
+        data = base64.b64decode(self.call("Page.captureScreenshot", params)["data"])
+        if path is not None:
+            with open(path, "wb") as file:
+                file.write(data)
         return data
 
     def press(self, x, y, button="left"):
@@ -175,6 +206,7 @@ class Page:
                                                  "windowsVirtualKeyCode": 27})
 
     def touch(self, x, y):
+        """A finger touching the screen at CSS point (x, y) and lifting."""
         for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
             self.call("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
 

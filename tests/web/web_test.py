@@ -1,11 +1,13 @@
-"""The page in Debian's Chromium, as a player meets it.
+"""The page in Debian's Chromium and Firefox, as a player meets it.
 
-    web_test.py CASE BUNDLE OUTPUT [NATIVE_FRAMES SOURCE_DIR]
+    web_test.py BROWSER CASE BUNDLE OUTPUT [NATIVE_FRAMES SOURCE_DIR]
 
-CASE: play | nosprite | nomidi | japanese | ratio2 | seed. BUNDLE is the built page's folder (build-web);
-OUTPUT receives the screenshots and Chromium's log. The seed case also runs NATIVE_FRAMES, the
-native build's frames of the same seed, from SOURCE_DIR, where the sprite is.
-Exit status 0: passed; 77: Chromium is not installed; anything else: failed.
+BROWSER: chromium | firefox. CASE: play | nosprite | nomidi | japanese | ratio2 | seed. BUNDLE is
+the built page's folder (build-web); OUTPUT receives the screenshots and the browser's log. The
+seed case also runs NATIVE_FRAMES, the native build's frames of the same seed, from SOURCE_DIR,
+where the sprite is. Every case runs in either browser through the same Page calls
+(chromium.py, firefox.py).
+Exit status 0: passed; 77: the browser is not installed; anything else: failed.
 """
 import functools
 import hashlib
@@ -25,8 +27,12 @@ END_MESSAGE = "せかいはふぃわくのかみにおおわれた"
 TITLE = "ポルミナ"
 
 # Runs before the page's scripts: counts the frames put on the page's canvases and keeps a
-# SHA-256 of the red, green and blue bytes of the first KEEP of them.
+# SHA-256 of the red, green and blue bytes of the first KEEP of them; reports on the console
+# anything the page's security policy refused.
 FRAME_WATCH = """
+window.addEventListener("securitypolicyviolation", (event) => console.error(
+  `policy violation: ${event.effectiveDirective} refused ${event.blockedURI} ` +
+  `(${event.sourceFile}:${event.lineNumber})`));
 window.porumina_frames = {count: 0, keep: KEEP, digests: []};
 const put = CanvasRenderingContext2D.prototype.putImageData;
 CanvasRenderingContext2D.prototype.putImageData = function(image, ...rest) {
@@ -95,6 +101,19 @@ def serve(folder):
 def check(condition, what, page=None):
     if not condition:
         raise AssertionError(what + ("\n" + page.console() if page is not None else ""))
+
+
+def check_quiet_console(page):
+    """Nothing went wrong on the way: no error on the page's console, no exception escaped."""
+    errors = [line for line in page.console().splitlines()
+              if line.startswith(("error:", "exception:"))]
+    check(not errors, "the page reported errors:\n" + "\n".join(errors))
+
+
+def check_no_violations(page):
+    """The page's security policy refused nothing."""
+    refused = [line for line in page.console().splitlines() if "policy violation:" in line]
+    check(not refused, "the page's security policy refused:\n" + "\n".join(refused))
 
 
 def frames(page):
@@ -180,6 +199,7 @@ def case_play(page, address, output):
     check(ended["text"] == "The toy has ended." and ended["again"] == "Start again",
           f"the ended line is not the English one: {ended}")
     page.screenshot(os.path.join(output, "4-ended.png"))
+    check_quiet_console(page)
 
 
 def missing_sprite(page, address, output, ended_text, opens, close=close_box):
@@ -233,12 +253,8 @@ def case_ratio2(page, address, output):
     box = page.evaluate(CANVAS_BOX)
     check((box["pixelsWide"], box["pixelsHigh"], box["width"], box["height"]) == (800, 512, 400, 256),
           f"at ratio 2 the canvas is not 800 x 512 pixels on 400 x 256 CSS pixels: {box}")
-    data = page.call("Page.captureScreenshot", {"format": "png", "clip": {
-        "x": box["left"], "y": box["top"], "width": 400, "height": 256, "scale": 1}})["data"]
-    import base64
-    png = base64.b64decode(data)
-    with open(os.path.join(output, "scene.png"), "wb") as file:
-        file.write(png)
+    png = page.screenshot(os.path.join(output, "scene.png"),
+                          clip=(box["left"], box["top"], 400, 256))
     width, height, rows = read_png(png)
     check((width, height) == (800, 512), f"the screenshot of the scene is {width} x {height}")
     black = 0
@@ -271,16 +287,23 @@ def case_seed(page, address, output, native, source_dir):
     ours = [hashlib.sha256(raw[i * frame:(i + 1) * frame]).hexdigest() for i in range(count + 1)]
     # The first picture is the window's first paint; the frames follow it.
     for i in range(count + 1):
-        check(web[i] == ours[i], f"picture {i} differs between Chromium and the native build")
+        check(web[i] == ours[i], f"picture {i} differs between the browser and the native build")
     check(len(set(ours)) > count // 2, "the frames do not change: nothing was compared")
     print(f"seed {SEED}: the first paint and {count} frames hash the same in both")
     page.screenshot(os.path.join(output, "seeded.png"))
 
 
 def main():
-    case, bundle, output = sys.argv[1:4]
-    if not os.access(chromium.CHROMIUM, os.X_OK):
-        print(f"{chromium.CHROMIUM} is not installed")
+    browser_name, case, bundle, output = sys.argv[1:5]
+    if browser_name == "firefox":
+        import firefox as driver  # Debian's python3-websocket, which only Firefox needs
+    elif browser_name == "chromium":
+        driver = chromium
+    else:
+        print(f"no browser {browser_name}: chromium or firefox")
+        return 2
+    if not driver.installed():
+        print(f"{browser_name} is not installed")
         return 77
     if not os.path.isfile(os.path.join(bundle, "porumina.wasm")):
         print(f"no page in {bundle}: build it with tools/web.sh --build-only")
@@ -294,19 +317,19 @@ def main():
             n for n in names if n == "libGuruGuruSMF.wasm" or os.path.isdir(os.path.join(folder, n))])
         bundle = copy
     server, address = serve(bundle)
-    browser = chromium.Browser(os.path.join(output, "chromium.log"))
+    languages = ["ja-JP", "ja", "en"] if case == "japanese" else None
+    browser = driver.Browser(os.path.join(output, f"{browser_name}.log"), languages)
     try:
         options = {"ratio": 2} if case == "ratio2" else {}
-        if case == "japanese":
-            options["languages"] = ["ja-JP", "ja", "en"]
         keep = SEEDED_FRAMES + 1 if case == "seed" else 0
-        page = chromium.Page(browser, before=FRAME_WATCH.replace("KEEP", str(keep)), **options)
+        page = driver.Page(browser, before=FRAME_WATCH.replace("KEEP", str(keep)), **options)
         if case == "seed":
-            case_seed(page, address, output, *sys.argv[4:6])
+            case_seed(page, address, output, *sys.argv[5:7])
         else:
             {"play": case_play, "nosprite": case_nosprite, "nomidi": case_nomidi,
              "japanese": case_japanese,
              "ratio2": case_ratio2}[case](page, address, output)
+        check_no_violations(page)
     finally:
         browser.close()
         server.shutdown()
