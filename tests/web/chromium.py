@@ -207,8 +207,15 @@ class Page:
 
     def touch(self, x, y):
         """A finger touching the screen at CSS point (x, y) and lifting."""
-        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
-            self.call("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+        self.long_touch(x, y, 0)
+
+    def long_touch(self, x, y, seconds):
+        """A finger held on the screen at CSS point (x, y) for `seconds`."""
+        self.call("Input.dispatchTouchEvent", {"type": "touchStart",
+                                               "touchPoints": [{"x": x, "y": y}]})
+        if seconds > 0:
+            time.sleep(seconds)
+        self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
 
 def version():

@@ -2,7 +2,8 @@
 
     web_test.py BROWSER CASE BUNDLE OUTPUT [NATIVE_FRAMES SOURCE_DIR]
 
-BROWSER: chromium | firefox. CASE: play | nosprite | nomidi | japanese | ratio2 | seed. BUNDLE is
+BROWSER: chromium | firefox. CASE: play | nosprite | nomidi | japanese | ratio2 | seed, and in Chromium's phone emulation
+phone | rotation. BUNDLE is
 the built page's folder (build-web); OUTPUT receives the screenshots and the browser's log. The
 seed case also runs NATIVE_FRAMES, the native build's frames of the same seed, from SOURCE_DIR,
 where the sprite is. Every case runs in either browser through the same Page calls
@@ -27,12 +28,22 @@ END_MESSAGE = "せかいはふぃわくのかみにおおわれた"
 TITLE = "ポルミナ"
 
 # Runs before the page's scripts: counts the frames put on the page's canvases and keeps a
-# SHA-256 of the red, green and blue bytes of the first KEEP of them; reports on the console
-# anything the page's security policy refused.
+# SHA-256 of the red, green and blue bytes of the first KEEP of them; counts the pointer presses
+# on a canvas and those the page left to the browser, and the context menus it let open; reports
+# on the console anything the page's security policy refused.
 FRAME_WATCH = """
 window.addEventListener("securitypolicyviolation", (event) => console.error(
   `policy violation: ${event.effectiveDirective} refused ${event.blockedURI} ` +
   `(${event.sourceFile}:${event.lineNumber})`));
+window.porumina_input = {presses: 0, unprevented: 0, menus: 0};
+window.addEventListener("pointerdown", (event) => {
+  if (!(event.target instanceof HTMLCanvasElement)) return;
+  window.porumina_input.presses += 1;
+  if (!event.defaultPrevented) window.porumina_input.unprevented += 1;
+});
+window.addEventListener("contextmenu", (event) => {
+  if (!event.defaultPrevented) window.porumina_input.menus += 1;
+});
 window.porumina_frames = {count: 0, keep: KEEP, digests: []};
 const put = CanvasRenderingContext2D.prototype.putImageData;
 CanvasRenderingContext2D.prototype.putImageData = function(image, ...rest) {
@@ -247,28 +258,117 @@ def case_japanese(page, address, output):
                    lambda p: p.escape())
 
 
+def check_scene(page, factor, ratio, shot):
+    """The scene is whole, centred and sharp at `factor` device pixels a scene pixel: the canvas
+    is 400 x 256 times that, shown one canvas pixel to a device pixel at `ratio`, and a
+    screenshot of it is made of factor x factor blocks of one colour each. Returns its box."""
+    box = page.evaluate(CANVAS_BOX)
+    wide, high = 400 * factor, 256 * factor
+    check((box["pixelsWide"], box["pixelsHigh"]) == (wide, high) and
+          abs(box["width"] - wide / ratio) < 0.02 and abs(box["height"] - high / ratio) < 0.02,
+          f"at ratio {ratio} the canvas is not {wide} x {high} pixels on "
+          f"{wide / ratio:.2f} x {high / ratio:.2f} CSS pixels: {box}", page)
+    for start, size, view in ((box["left"], box["width"], box["viewWidth"]),
+                              (box["top"], box["height"], box["viewHeight"])):
+        check(abs(start + size / 2 - view / 2) <= 1, f"the scene is not centred: {box}")
+    png = page.screenshot(shot, clip=(box["left"], box["top"], box["width"], box["height"]))
+    width, height, rows = read_png(png)
+    check((width, height) == (wide, high), f"the screenshot of the scene is {width} x {height}")
+    black = 0
+    for y in range(0, height, factor):
+        for x in range(0, width * 3, factor * 3):
+            colour = rows[y][x:x + 3]
+            check(all(rows[y + dy][x:x + factor * 3] == colour * factor for dy in range(factor)),
+                  f"the {factor} x {factor} block at device pixel ({x // 3}, {y}) is not of one "
+                  "colour")
+            black += colour == b"\0\0\0"
+    print(f"{width // factor * height // factor} blocks of {factor} x {factor} device pixels, "
+          f"{black} of them black")
+    check(black > 800, "the enlarged scene has no tendrils")
+    return box
+
+
 def case_ratio2(page, address, output):
     page.goto(address + "index.html")
     wait_for_scene(page)
-    box = page.evaluate(CANVAS_BOX)
-    check((box["pixelsWide"], box["pixelsHigh"], box["width"], box["height"]) == (800, 512, 400, 256),
-          f"at ratio 2 the canvas is not 800 x 512 pixels on 400 x 256 CSS pixels: {box}")
-    png = page.screenshot(os.path.join(output, "scene.png"),
-                          clip=(box["left"], box["top"], 400, 256))
-    width, height, rows = read_png(png)
-    check((width, height) == (800, 512), f"the screenshot of the scene is {width} x {height}")
-    black = 0
-    for y in range(0, height, 2):
-        top, bottom = rows[y], rows[y + 1]
-        for x in range(0, width * 3, 6):
-            block = top[x:x + 3]
-            check(top[x + 3:x + 6] == block and bottom[x:x + 3] == block and
-                  bottom[x + 3:x + 6] == block,
-                  f"the 2 x 2 block at device pixel ({x // 3}, {y}) is not of one colour")
-            black += block == b"\0\0\0"
-    print(f"{width // 2 * height // 2} blocks of 2 x 2 device pixels, {black} of them black")
-    check(black > 800, "the enlarged scene has no tendrils")
+    check_scene(page, 2, 2, os.path.join(output, "scene.png"))
     page.screenshot(os.path.join(output, "page.png"))
+
+
+def tap_scene(page, box, taps):
+    """Taps the scene's corners and middle, as a player's thumb does."""
+    points = [(box["left"] + 1, box["top"] + 1),
+              (box["left"] + box["width"] / 2, box["top"] + box["height"] / 2),
+              (box["left"] + box["width"] - 2, box["top"] + box["height"] - 2)]
+    for i in range(taps):
+        page.touch(*points[i % 3])
+        time.sleep(0.02)
+
+
+# Phones in Chromium's phone emulation, taking touches: CSS viewport, device pixel ratio, and the
+# factor the scene must show at (the ratio's whole part, lowered until the scene fits).
+PHONES = [("landscape", 740, 360, 3, 3), ("small", 320, 568, 2, 1), ("portrait", 360, 740, 3, 2)]
+
+
+def case_phone(page, address, output):
+    for name, width, height, ratio, factor in PHONES:
+        page.set_viewport(width, height, ratio)
+        page.goto(address + "index.html")
+        wait_for_scene(page)
+        box = check_scene(page, factor, ratio, os.path.join(output, f"{name}-scene.png"))
+        page.screenshot(os.path.join(output, f"{name}.png"))
+    # The portrait phone plays to the end with taps alone. Each tap is one press, which the page
+    # keeps to itself: two quick taps zoom nothing, and nothing scrolls or gets selected.
+    before = mean_black(page)
+    tap_scene(page, box, 120)
+    after = mean_black(page)
+    print(f"black pixels: {before:.0f} before 120 taps, {after:.0f} after")
+    check(after > 3 * before, f"taps did not blacken the scene: {before:.0f} -> {after:.0f}", page)
+    page.touch(box["left"] + 10, box["top"] + 10)
+    page.touch(box["left"] + 10, box["top"] + 10)
+    page.long_touch(box["left"] + 20, box["top"] + 20, 1.0)
+    state = page.evaluate("""({input: window.porumina_input, zoom: visualViewport.scale,
+        scrolled: window.scrollX + window.scrollY, selected: getSelection().toString()})""")
+    check(state["input"] == {"presses": 123, "unprevented": 0, "menus": 0} and
+          state["zoom"] == 1 and state["scrolled"] == 0 and state["selected"] == "",
+          f"123 taps were not 123 presses kept by the page: {state}", page)
+    deadline = time.monotonic() + 90
+    taps = 0
+    while not page.evaluate("document.getElementById('box').open"):
+        check(time.monotonic() < deadline, "90 s of rapid tapping never reached the end", page)
+        page.touch(box["left"] + 5, box["top"] + 5)
+        taps += 1
+    print(f"the end box after {taps} more taps")
+    check(page.evaluate(BOX_STATE)["text"] == END_MESSAGE, "the end box is not the end's")
+    page.screenshot(os.path.join(output, "portrait-end.png"))
+    ok = page.evaluate("""(() => { const b = document.getElementById("box-ok")
+                                    .getBoundingClientRect();
+                                   return {x: b.left + b.width / 2, y: b.top + b.height / 2}; })()""")
+    page.touch(ok["x"], ok["y"])
+    wait_ended(page, "0")
+    check_quiet_console(page)
+
+
+def case_rotation(page, address, output):
+    """A phone turned during play, and its page zoomed: the factor is chosen again each time, and
+    the toy plays on."""
+    page.set_viewport(360, 740, 3)
+    page.goto(address + "index.html")
+    wait_for_scene(page)
+    box = check_scene(page, 2, 3, os.path.join(output, "1-portrait.png"))
+    tap_scene(page, box, 30)
+    for step, (width, height, ratio, factor) in enumerate(
+            ((740, 360, 3, 3), (740, 360, 2, 2), (360, 740, 3, 2)), start=2):
+        page.set_viewport(width, height, ratio)
+        page.wait_for(f"document.querySelector('canvas').width === {400 * factor} && "
+                      f"devicePixelRatio === {ratio}", 10,
+                      f"the factor did not become {factor} at {width} x {height}, ratio {ratio}")
+        shown = frames(page)
+        page.wait_for(f"window.porumina_frames.count > {shown + 2}", 10, "the frames stopped")
+        box = check_scene(page, factor, ratio, os.path.join(output, f"{step}-{width}x{height}.png"))
+        tap_scene(page, box, 6)
+    check(page.evaluate("window.porumina_input.presses") == 48, "a tap was lost or doubled")
+    check_quiet_console(page)
 
 
 # The seeded run: the window's first paint and this many frames are compared.
@@ -321,14 +421,17 @@ def main():
     browser = driver.Browser(os.path.join(output, f"{browser_name}.log"), languages)
     try:
         options = {"ratio": 2} if case == "ratio2" else {}
+        if case in ("phone", "rotation"):
+            check(browser_name == "chromium", "the phone cases use Chromium's phone emulation")
+            options["phone"] = True
         keep = SEEDED_FRAMES + 1 if case == "seed" else 0
         page = driver.Page(browser, before=FRAME_WATCH.replace("KEEP", str(keep)), **options)
         if case == "seed":
             case_seed(page, address, output, *sys.argv[5:7])
         else:
             {"play": case_play, "nosprite": case_nosprite, "nomidi": case_nomidi,
-             "japanese": case_japanese,
-             "ratio2": case_ratio2}[case](page, address, output)
+             "japanese": case_japanese, "ratio2": case_ratio2, "phone": case_phone,
+             "rotation": case_rotation}[case](page, address, output)
         check_no_violations(page)
     finally:
         browser.close()
