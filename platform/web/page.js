@@ -226,3 +226,40 @@ const PoruminaPage = (() => {
     },
   };
 })();
+
+// The start: the program's module, then its data package and the program itself, in that order.
+// Everything is a file of the page's own, as its security policy wants: no inline script or
+// handler.
+var Module = {
+  print: (text) => console.log(text),
+  printErr: (text) => console.error(text),
+  onAbort: (reason) => PoruminaPage.fail(reason),
+};
+// A part of the page that fails to load, or an error nothing caught, ends the toy with its
+// reason rather than leaving a blank page.
+window.addEventListener("error", (event) => PoruminaPage.fail(event.message));
+window.addEventListener("unhandledrejection", (event) => PoruminaPage.fail(String(event.reason)));
+// Starting again keeps the address, and with it a seed.
+document.getElementById("again").href = window.location.href;
+for (const name of ["porumina-data.js", "porumina.js"]) {
+  const script = document.createElement("script");
+  script.src = name;
+  script.async = false; // in this order
+  script.addEventListener("error", () => PoruminaPage.fail(`${name} did not load`));
+  document.body.append(script);
+}
+
+// Once the page has loaded, a service worker keeps every file of this release for the next
+// visit, with or without a network (sw.js). A browser without one, or an origin that may not
+// have one, plays as before, from the server. A new release that takes over this page reloads
+// it, so one page never runs files of two releases.
+if ("serviceWorker" in navigator) {
+  const updating = navigator.serviceWorker.controller !== null;
+  navigator.serviceWorker.addEventListener("controllerchange", () => {
+    if (updating) window.location.reload();
+  });
+  window.addEventListener("load", () => {
+    navigator.serviceWorker.register("sw.js").catch((error) =>
+      console.warn(`porumina: no offline copy: ${error}`));
+  });
+}

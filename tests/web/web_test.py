@@ -2,8 +2,8 @@
 
     web_test.py BROWSER CASE BUNDLE OUTPUT [NATIVE_FRAMES SOURCE_DIR]
 
-BROWSER: chromium | firefox. CASE: play | nosprite | nomidi | japanese | ratio2 | seed, and in Chromium's phone emulation
-phone | rotation. BUNDLE is
+BROWSER: chromium | firefox. CASE: play | nosprite | nomidi | japanese | ratio2 | seed | offline, and in Chromium's phone
+emulation phone | rotation. BUNDLE is
 the built page's folder (build-web); OUTPUT receives the screenshots and the browser's log. The
 seed case also runs NATIVE_FRAMES, the native build's frames of the same seed, from SOURCE_DIR,
 where the sprite is. Every case runs in either browser through the same Page calls
@@ -13,7 +13,9 @@ Exit status 0: passed; 77: the browser is not installed; anything else: failed.
 import functools
 import hashlib
 import http.server
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -101,10 +103,11 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def serve(folder):
-    """Serves `folder` on a free port of 127.0.0.1; returns the server and its address."""
+def serve(folder, port=0):
+    """Serves `folder` on `port` (0: a free one) of 127.0.0.1; returns the server and its
+    address."""
     handler = functools.partial(Quiet, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, f"http://127.0.0.1:{server.server_address[1]}/"
 
@@ -160,6 +163,21 @@ def wait_ended(page, status):
     return ended
 
 
+def click_to_end(page, box, tap=False):
+    """Presses the scene fast until the end box opens; returns how many presses it took."""
+    deadline = time.monotonic() + 90
+    presses = 0
+    while not page.evaluate("document.getElementById('box').open"):
+        check(time.monotonic() < deadline, "90 s of rapid pressing never reached the end", page)
+        if tap:
+            page.touch(box["left"] + 5, box["top"] + 5)
+        else:
+            page.press(box["left"] + 5, box["top"] + 5)
+        presses += 1
+    check(page.evaluate(BOX_STATE)["text"] == END_MESSAGE, "the end box is not the end's")
+    return presses
+
+
 def case_play(page, address, output):
     page.goto(address + "index.html")
     wait_for_scene(page)
@@ -191,13 +209,7 @@ def case_play(page, address, output):
     print(f"black pixels: {before:.0f} before 60 clicks, {after:.0f} after")
     check(after > 3 * before, f"clicks did not blacken the scene: {before:.0f} -> {after:.0f}", page)
 
-    deadline = time.monotonic() + 90
-    clicks = 0
-    while not page.evaluate("document.getElementById('box').open"):
-        check(time.monotonic() < deadline, "90 s of rapid clicking never reached the end", page)
-        page.press(box["left"] + 5, box["top"] + 5)
-        clicks += 1
-    print(f"the end box after {clicks} more clicks")
+    print(f"the end box after {click_to_end(page, box)} more clicks")
     state = page.evaluate(BOX_STATE)
     check(state["text"] == END_MESSAGE and state["caption"] == TITLE and not state["stopIcon"],
           f"the end box says something else: {state}")
@@ -332,14 +344,7 @@ def case_phone(page, address, output):
     check(state["input"] == {"presses": 123, "unprevented": 0, "menus": 0} and
           state["zoom"] == 1 and state["scrolled"] == 0 and state["selected"] == "",
           f"123 taps were not 123 presses kept by the page: {state}", page)
-    deadline = time.monotonic() + 90
-    taps = 0
-    while not page.evaluate("document.getElementById('box').open"):
-        check(time.monotonic() < deadline, "90 s of rapid tapping never reached the end", page)
-        page.touch(box["left"] + 5, box["top"] + 5)
-        taps += 1
-    print(f"the end box after {taps} more taps")
-    check(page.evaluate(BOX_STATE)["text"] == END_MESSAGE, "the end box is not the end's")
+    print(f"the end box after {click_to_end(page, box, tap=True)} more taps")
     page.screenshot(os.path.join(output, "portrait-end.png"))
     ok = page.evaluate("""(() => { const b = document.getElementById("box-ok")
                                     .getBoundingClientRect();
@@ -393,6 +398,86 @@ def case_seed(page, address, output, native, source_dir):
     page.screenshot(os.path.join(output, "seeded.png"))
 
 
+# The caches the page's service worker keeps, each with the number of files in it, once the
+# worker is active.
+CACHES = """(async () => {
+  await navigator.serviceWorker.ready;
+  const counts = {};
+  for (const name of await caches.keys())
+    counts[name] = (await (await caches.open(name)).keys()).length;
+  return counts;
+})()"""
+
+
+def worker_release(folder):
+    """The cache name and the files of the service worker in `folder`."""
+    with open(os.path.join(folder, "sw.js")) as file:
+        text = file.read()
+    name = re.search(r'const CACHE = "([^"]+)";', text).group(1)
+    files = json.loads(re.search(r"const FILES = (\[[^\]]*\]);", text).group(1))
+    return name, files
+
+
+def case_offline(page, address, output, bundle, source_dir):
+    """Installable, and playable with the server stopped; a new release replaces the old one after
+    one reload, and an old file is never served with it."""
+    old_name, files = worker_release(bundle)
+    server, address = serve(bundle)
+    port = server.server_address[1]
+    try:
+        page.goto(address + "index.html")
+        wait_for_scene(page)
+        box = page.evaluate(CANVAS_BOX)
+        kept = page.wait_for(f"({CACHES}).then((c) => c[{old_name!r}] === {len(files)} && c)", 30,
+                             "the service worker did not keep the page's files")
+        check(list(kept) == [old_name], f"other caches than the release's: {kept}")
+        if page.browser.name == "chromium":
+            errors = page.call("Page.getInstallabilityErrors")["installabilityErrors"]
+            check(errors == [], f"Chromium says the page cannot be installed: {errors}")
+        # The server stops; the page plays from what the worker kept.
+        server.shutdown()
+        server.server_close()
+        page.reload()
+        wait_for_scene(page)
+        page.screenshot(os.path.join(output, "1-offline.png"))
+        print(f"offline: the end box after {click_to_end(page, box)} clicks")
+        close_box(page)
+        wait_ended(page, "0")
+
+        # A new release: one file changed, the worker written again by the build's own script.
+        release = os.path.join(output, "release-b")
+        shutil.rmtree(release, ignore_errors=True)
+        os.makedirs(release)
+        for name in files[1:] + ["sw.js"]:
+            shutil.copy(os.path.join(bundle, name), release)
+        with open(os.path.join(release, "page.js"), "a") as file:
+            file.write('\ndocument.documentElement.dataset.release = "b";\n')
+        subprocess.run(["cmake", f"-DTEMPLATE={source_dir}/platform/web/sw.js.in",
+                        f"-DFOLDER={release}", "-DFILES=" + ",".join(files[1:]),
+                        "-P", f"{source_dir}/web/ServiceWorker.cmake"], check=True)
+        new_name, _ = worker_release(release)
+        check(new_name != old_name, "a changed file did not rename the cache")
+        server, _ = serve(release, port)
+        page.reload()
+        page.wait_for("document.documentElement.dataset.release === 'b' && "
+                      "document.querySelector('canvas:not([hidden])') !== null", 30,
+                      "one reload did not bring the new release")
+        kept = page.wait_for(f"({CACHES}).then((c) => Object.keys(c).length === 1 && c)", 30,
+                             "the old release's cache was not dropped")
+        check(kept == {new_name: len(files)}, f"the caches are not the new release's: {kept}")
+        server.shutdown()
+        server.server_close()
+        page.reload()
+        page.wait_for("document.documentElement.dataset.release === 'b'", 30,
+                      "offline, the new release was not served")
+        wait_for_scene(page)
+        page.screenshot(os.path.join(output, "2-new-release-offline.png"))
+        check_quiet_console(page)
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
 def main():
     browser_name, case, bundle, output = sys.argv[1:5]
     if browser_name == "firefox":
@@ -428,6 +513,8 @@ def main():
         page = driver.Page(browser, before=FRAME_WATCH.replace("KEEP", str(keep)), **options)
         if case == "seed":
             case_seed(page, address, output, *sys.argv[5:7])
+        elif case == "offline":
+            case_offline(page, address, output, bundle, sys.argv[6])
         else:
             {"play": case_play, "nosprite": case_nosprite, "nomidi": case_nomidi,
              "japanese": case_japanese, "ratio2": case_ratio2, "phone": case_phone,
