@@ -13,6 +13,8 @@ import subprocess
 import tempfile
 import time
 
+from driver import Page as DriverPage, ProtocolError
+
 CHROMIUM = "/usr/bin/chromium"
 
 # Without the background-networking flags Chromium keeps trying hosts that a closed network
@@ -20,10 +22,6 @@ CHROMIUM = "/usr/bin/chromium"
 FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
          "--disable-background-networking", "--disable-component-update", "--disable-sync",
          "--remote-debugging-pipe"]
-
-
-class ProtocolError(Exception):
-    pass
 
 
 def installed():
@@ -103,7 +101,7 @@ class Browser:
                 self.events.append((answer.get("sessionId"), answer["method"], answer["params"]))
 
 
-class Page:
+class Page(DriverPage):
     """One tab: a viewport of width x height CSS pixels at a device pixel ratio, and a script that
     runs before the page's own. A phone's is a mobile viewport that takes touches."""
 
@@ -151,20 +149,6 @@ class Page:
             raise ProtocolError(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")
 
-    def wait_for(self, expression, seconds, what):
-        """Polls `expression` until it is truthy; returns its value."""
-        deadline = time.monotonic() + seconds
-        while True:
-            try:
-                value = self.evaluate(expression)
-            except ProtocolError:
-                value = None  # the document may not be there yet
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise AssertionError(f"{what}: not within {seconds} s\n" + self.console())
-            time.sleep(0.05)
-
     def console(self):
         """What the page wrote to its console and the errors it threw, as text."""
         lines = []
@@ -180,18 +164,12 @@ class Page:
                              details.get("exception", {}).get("description", details.get("text", "")))
         return "\n".join(lines)
 
-    def screenshot(self, path=None, clip=None):
-        """The viewport, or the CSS box `clip` = (x, y, width, height), as PNG bytes in device
-        pixels; written to `path` when one is given."""
+    def capture(self, clip):
         params = {"format": "png"}
         if clip is not None:
             x, y, width, height = clip
             params["clip"] = {"x": x, "y": y, "width": width, "height": height, "scale": 1}
-        data = base64.b64decode(self.call("Page.captureScreenshot", params)["data"])
-        if path is not None:
-            with open(path, "wb") as file:
-                file.write(data)
-        return data
+        return base64.b64decode(self.call("Page.captureScreenshot", params)["data"])
 
     def press(self, x, y, button="left"):
         """A mouse button going down and up at CSS point (x, y) of the viewport."""

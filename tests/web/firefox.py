@@ -15,6 +15,8 @@ import time
 
 import websocket
 
+from driver import Page as DriverPage, ProtocolError
+
 FIREFOX = "/usr/bin/firefox-esr"
 
 # A fresh profile asks nothing, updates nothing and reaches no host: the network here is closed.
@@ -32,10 +34,6 @@ PREFERENCES = {
 }
 
 LISTENING = re.compile(r"WebDriver BiDi listening on (ws://[^\s]+)")
-
-
-class ProtocolError(Exception):
-    pass
 
 
 def installed():
@@ -141,7 +139,7 @@ def value_of(remote):
     raise ProtocolError(f"a {kind} is not a value the tests read")
 
 
-class Page:
+class Page(DriverPage):
     """One tab: a viewport of width x height CSS pixels at a device pixel ratio, and a script
     that runs before the page's own."""
 
@@ -177,20 +175,6 @@ class Page:
             raise ProtocolError(f"{expression}: {details.get('text')}")
         return value_of(result["result"])
 
-    def wait_for(self, expression, seconds, what):
-        """Polls `expression` until it is truthy; returns its value."""
-        deadline = time.monotonic() + seconds
-        while True:
-            try:
-                value = self.evaluate(expression)
-            except ProtocolError:
-                value = None  # the document may not be there yet
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise AssertionError(f"{what}: not within {seconds} s\n" + self.console())
-            time.sleep(0.05)
-
     def console(self):
         """What the page wrote to its console and the errors it threw, as text."""
         lines = []
@@ -203,19 +187,13 @@ class Page:
                 lines.append(f"{params.get('method', params.get('level'))}: {params.get('text')}")
         return "\n".join(lines)
 
-    def screenshot(self, path=None, clip=None):
-        """The viewport, or the CSS box `clip` = (x, y, width, height), as PNG bytes in device
-        pixels; written to `path` when one is given."""
+    def capture(self, clip):
         params = {"context": self.context}
         if clip is not None:
             x, y, width, height = clip
             params["clip"] = {"type": "box", "x": x, "y": y, "width": width, "height": height}
-        data = base64.b64decode(self.browser.call("browsingContext.captureScreenshot",
+        return base64.b64decode(self.browser.call("browsingContext.captureScreenshot",
                                                   params)["data"])
-        if path is not None:
-            with open(path, "wb") as file:
-                file.write(data)
-        return data
 
     def _pointer(self, kind, x, y, button=0):
         self.browser.call("input.performActions", {"context": self.context, "actions": [{
