@@ -2,7 +2,7 @@
 # Installs the Debian packages that one of the README's commands needs; only missing packages,
 # through sudo when not root.
 #
-#   tools/deps.sh run|release|web|test [--always]
+#   tools/deps.sh run|release|web|windows|test [--always]
 #   tools/deps.sh source PACKAGE FOLDER
 #
 # run:     what the toy needs to build and start: a compiler, CMake, FLTK, libjpeg-turbo,
@@ -12,6 +12,9 @@
 #          package.
 # web:     what the page needs (tools/web.sh): Debian's emscripten, CMake, gettext, the tools
 #          that unpack a Debian source package, and Python to serve the page.
+# windows: what the Windows program needs (tools/windows.sh): Debian's MinGW-w64 cross compiler
+#          (the -posix one), CMake, gettext, Python (the icon), the tools that unpack a Debian
+#          source package, and Wine to start it.
 # test:    all of that plus what the test suite, the package check, the release check, the
 #          fuzzers, the benchmarks and the tools need, the page's tests in Debian's Chromium
 #          among them. (The benchmark plot also wants gnuplot-nox; nothing tested needs it.)
@@ -38,6 +41,13 @@ WEB_PACKAGES=(
   patch xz-utils
   # tools/web.sh serves the page with Python's http.server
   python3
+)
+WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix cmake make gettext python3
+  # unpacking a source package: its tarballs and Debian's patches
+  patch xz-utils
+  # starting it
+  wine
 )
 RELEASE_PACKAGES=(
   "${RUN_PACKAGES[@]}"
@@ -128,6 +138,7 @@ case "${1:-}" in
 run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
 release) PACKAGES=("${RELEASE_PACKAGES[@]}") ;;
 web) PACKAGES=("${WEB_PACKAGES[@]}") ;;
+windows) PACKAGES=("${WINDOWS_PACKAGES[@]}") ;;
 test) PACKAGES=("${TEST_PACKAGES[@]}") ;;
 source)
   [[ $# -eq 3 ]] || { echo "usage: tools/deps.sh source PACKAGE FOLDER" >&2; exit 2; }
@@ -135,7 +146,7 @@ source)
   exit 0
   ;;
 *)
-  echo "usage: tools/deps.sh run|release|web|test [--always] | source PACKAGE FOLDER" >&2
+  echo "usage: tools/deps.sh run|release|web|windows|test [--always] | source PACKAGE FOLDER" >&2
   exit 2
   ;;
 esac

@@ -69,8 +69,14 @@ std::string TooLargeReason(std::int64_t width, std::int64_t height) {
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+#ifdef _WIN32
+  // Bytes as they are, not text; Windows has no descriptors inherited across exec, no
+  // controlling terminal and no FIFO in the file system to guard against.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_BINARY);
+#else
   // Non-blocking, so that opening a FIFO does not wait for a writer before it is refused.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+#endif
   if (fd < 0)
     RaiseCannotOpen(path, ReasonFor(errno));
   const TFileDescriptor file(fd);
@@ -96,7 +102,10 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
         RaiseCannotOpen(path, Tr("the file is too large"));
       bytes.resize(std::min(bytes.size() * 2, kLimit + 1));
     }
-    const ssize_t got = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
+    // At most 1 GiB a call: Windows' read counts in an unsigned int.
+    const auto want =
+        static_cast<unsigned int>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+    const ssize_t got = ::read(file.Get(), bytes.data() + filled, want);
     if (got < 0) {
       if (errno == EINTR)
         continue;
