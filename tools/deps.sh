@@ -15,9 +15,9 @@
 # windows: what the Windows program needs (tools/windows.sh): Debian's MinGW-w64 cross compiler
 #          (the -posix one), CMake, gettext, Python (the icon), the tools that unpack a Debian
 #          source package, and Wine to start it.
-# test:    all of that plus what the test suite, the package check, the release check, the
-#          fuzzers, the benchmarks and the tools need, the page's tests in Debian's Chromium
-#          among them. (The benchmark plot also wants gnuplot-nox; nothing tested needs it.)
+# test:    all of that and windows' plus what the test suite, the package check, the release
+#          check, the fuzzers, the benchmarks and the tools need, the page's tests in Debian's
+#          Chromium among them. (The benchmark plot also wants gnuplot-nox; nothing tested needs it.)
 # --always: run apt-get update and install even when nothing is missing.
 # source:  fetches Debian's source package PACKAGE with apt-get source and unpacks it into
 #          FOLDER/PACKAGE, through a deb-src sources file of its own (FOLDER/apt/deb-src.sources)
@@ -58,6 +58,9 @@ RELEASE_PACKAGES=(
 )
 TEST_PACKAGES=(
   "${RELEASE_PACKAGES[@]}"
+  # the Windows program, cross-built and run under Wine (tools/windows.sh), and its test suites
+  # from Debian's GoogleTest sources (libgtest-dev, below)
+  "${WINDOWS_PACKAGES[@]}"
   # the page's tests, driven over the DevTools protocol
   chromium
   # test programs, benchmarks and their peers

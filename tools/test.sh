@@ -12,6 +12,9 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORUMINA_SANITIZE=O
 cmake --build build-asan -j"$jobs"
 # The page, which the release build's web_* tests load in Chromium.
 tools/web.sh --build-only
+# The Windows program and its window-free suites, which the release build's windows_* tests run
+# under Wine.
+tools/windows.sh --build-only --tests
 
 status=0
 echo "=== clang-tidy over every source of the release build ==="

@@ -33,7 +33,7 @@ std::string ReasonFor(int error) {
 // A relative path is looked up from the working folder, which a user who started the program
 // from somewhere else does not see; name it.
 [[noreturn]] void RaiseCannotOpen(const std::string& path, const std::string& reason) {
-  if (!path.empty() && path.front() != '/') {
+  if (!path.empty() && std::filesystem::path(path).is_relative()) {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::current_path(error);
     if (!error)
@@ -73,6 +73,10 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   // Bytes as they are, not text; Windows has no descriptors inherited across exec, no
   // controlling terminal and no FIFO in the file system to guard against.
   const int fd = ::open(path.c_str(), O_RDONLY | O_BINARY);
+  // Windows refuses to open a folder as a file, as if it were locked.
+  std::error_code folderError;
+  if (fd < 0 && errno == EACCES && std::filesystem::is_directory(path, folderError))
+    RaiseCannotOpen(path, Tr("it is a folder"));
 #else
   // Non-blocking, so that opening a FIFO does not wait for a writer before it is refused.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
