@@ -28,7 +28,9 @@ public:
     // libintl takes the language from LC_ALL; Windows' C library has no such locales to set.
     Speak(language == TLanguage::English ? "C" : "ja_JP.UTF-8");
   }
-  ~TLanguageScope() { Speak("C"); }
+  ~TLanguageScope() {
+    Speak("C");
+  }
 
 private:
   static void Speak(const char* locale) {
