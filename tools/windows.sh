@@ -9,7 +9,9 @@
 # --reproducible: keep the checkout's folder out of what is built, as tools/release.sh needs.
 # --tests: build the window-free test suites too (tools/test.sh runs them under Wine).
 # libjpeg-turbo and gettext's libintl are cross-built from Debian's own source packages
-# (tools/deps.sh source) into DIR/deps/, once; nothing else is downloaded.
+# (tools/deps.sh source) into DIR/deps/, once; nothing else is downloaded. Exit status 3: a
+# source package could not be fetched (Debian 13's gettext: its .debian.tar.xz answers 404 from
+# this workplace's mirror).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=1
@@ -47,7 +49,7 @@ prefix_map() { [[ $reproducible == ON ]] && echo "-ffile-prefix-map=$1=$2"; true
 
 jpeg=$deps/jpeg
 if [[ ! -f $jpeg/lib/libjpeg.a ]]; then
-  tools/deps.sh source libjpeg-turbo "$deps/source"
+  tools/deps.sh source libjpeg-turbo "$deps/source" || exit 3
   src=$deps/source/libjpeg-turbo
   # No SIMD: its x86 code needs nasm, and the sprite is decoded once. Only the static library.
   rm -rf "$deps/jpeg-build"
@@ -64,7 +66,7 @@ fi
 
 intl=$deps/intl
 if [[ ! -f $intl/lib/libintl.a ]]; then
-  tools/deps.sh source gettext "$deps/source"
+  tools/deps.sh source gettext "$deps/source" || exit 3
   src=$deps/source/gettext
   rm -rf "$deps/intl-build"
   mkdir -p "$deps/intl-build"
