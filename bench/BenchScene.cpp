@@ -8,6 +8,7 @@
 #include "HeadlessBackend.h"
 #include "SystemServices.h"
 #include "UnitBmp.h"
+#include "UnitCommon.h"
 #include "UnitForm.h"
 
 namespace {
@@ -38,4 +39,14 @@ void UseFixedSeed() {
 
 void UseBundledSprite() {
   SceneSetup();
+}
+
+void RunFrame() {
+  SceneTick();
+  PresentFrame();
+}
+
+void PresentFrame() {
+  // A pass of the loop with nothing queued: it presents what changed, pumps nothing and returns.
+  Application->ProcessMessages();
 }

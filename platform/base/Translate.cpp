@@ -1,5 +1,7 @@
 #include "Translate.h"
 
+#include "LanguageChoice.h"
+
 #include <libintl.h>
 
 #include <clocale>
@@ -33,12 +35,24 @@ std::filesystem::path FindLocaleDir() {
   return PORUMINA_INSTALLED_LOCALE_DIR;
 }
 
-void InitTranslation() {
-  std::setlocale(LC_ALL, "");
+namespace {
+
+void InitTranslationAt(const char* locale) {
+  std::setlocale(LC_ALL, locale);
   // Numbers are written and read the same way in every language: our outputs are parsed by
   // scripts, and our arguments are typed in the C locale's notation.
   std::setlocale(LC_NUMERIC, "C");
   BindCatalogues(FindLocaleDir());
+}
+
+} // namespace
+
+void InitTranslation() {
+  InitTranslationAt("");
+}
+
+void InitTranslationIn(const std::string& language) {
+  InitTranslationAt(LocaleForLanguage(language).c_str());
 }
 
 const char* Tr(const char* source) {
