@@ -24,6 +24,11 @@ void OpenBenchScene() {
   Application = application.get();
   Application->CreateForm(FormMain);
   FormMain->Show();
+  // The benchmarks run the frames themselves: the loop the main window asked to start is not
+  // run, so a pass of the message loop only presents what changed.
+  TMessage startLoop;
+  while (EventQueue().Take(startLoop)) {
+  }
 }
 
 void CloseBenchScene() {
