@@ -34,6 +34,26 @@ if ! run-clang-tidy -p build -quiet -j"$jobs" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >
 else
   echo "clang-tidy: no findings"
 fi
+echo "=== clang-tidy over the page's own sources (the web build), with the same configuration ==="
+# The web build's compile database names em++; clang-tidy gets the target, sysroot and defines
+# that em++ adds for Debian's clang (em++ --cflags), less the code generator's own -mllvm options.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+read -ra em_flags <<<"$(em++ --cflags)"
+tidy_web=()
+for ((i = 0; i < ${#em_flags[@]}; i++)); do
+  if [[ ${em_flags[i]} == -mllvm ]]; then
+    ((i += 1))
+    continue
+  fi
+  tidy_web+=("--extra-arg-before=${em_flags[i]}")
+done
+if ! clang-tidy -p build-web --quiet "${tidy_web[@]}" web/main.cpp platform/web/WebBackend.cpp \
+  >build/clang-tidy-web.log 2>&1 || grep -qE '(warning|error): ' build/clang-tidy-web.log; then
+  grep -E -A3 '(warning|error): ' build/clang-tidy-web.log || tail -20 build/clang-tidy-web.log
+  status=1
+else
+  echo "clang-tidy (page): no findings"
+fi
 echo "=== Debian package: build, install, start, remove (root only) ==="
 tools/package-check.sh build || status=1
 echo "=== Reproducible release: two builds, settings varied, the same SHA256SUMS (tools/release-check.sh) ==="

@@ -1,5 +1,7 @@
 #include "Translate.h"
 
+#include "LanguageChoice.h"
+
 #include <libintl.h>
 #ifdef _WIN32
 #include <windows.h>
@@ -59,13 +61,25 @@ std::filesystem::path FindLocaleDir() {
   return PORUMINA_INSTALLED_LOCALE_DIR;
 }
 
-void InitTranslation() {
+namespace {
+
+void InitTranslationAt(const char* locale) {
   // Unqualified: on Windows libintl.h makes setlocale its own, which also tells libintl the locale.
-  setlocale(LC_ALL, "");
+  setlocale(LC_ALL, locale);
   // Numbers are written and read the same way in every language: our outputs are parsed by
   // scripts, and our arguments are typed in the C locale's notation.
   setlocale(LC_NUMERIC, "C");
   BindCatalogues(FindLocaleDir());
+}
+
+} // namespace
+
+void InitTranslation() {
+  InitTranslationAt("");
+}
+
+void InitTranslationIn(const std::string& language) {
+  InitTranslationAt(LocaleForLanguage(language).c_str());
 }
 
 const char* Tr(const char* source) {
