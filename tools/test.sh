@@ -12,6 +12,16 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORUMINA_SANITIZE=O
 cmake --build build-asan -j"$jobs"
 # The page, which the release build's web_* tests load in Chromium.
 tools/web.sh --build-only
+# The Windows program and its window-free suites, which the release build's windows_* tests run
+# under Wine. Where a library's Debian source package cannot be fetched (status 3: Debian 13's
+# gettext here), nothing is built and those tests skip, saying so; any other failure fails.
+windows_status=0
+tools/windows.sh --build-only --tests || windows_status=$?
+if ((windows_status == 3)); then
+  echo "=== The Windows program was not built: a source package could not be fetched (above) ==="
+elif ((windows_status != 0)); then
+  exit "$windows_status"
+fi
 
 status=0
 echo "=== clang-tidy over every source of the release build ==="
