@@ -8,6 +8,7 @@
 #include "HeadlessBackend.h"
 #include "SystemServices.h"
 #include "UnitBmp.h"
+#include "UnitCommon.h"
 #include "UnitForm.h"
 
 namespace {
@@ -23,6 +24,11 @@ void OpenBenchScene() {
   Application = application.get();
   Application->CreateForm(FormMain);
   FormMain->Show();
+  // The benchmarks run the frames themselves: the loop the main window asked to start is not
+  // run, so a pass of the message loop only presents what changed.
+  TMessage startLoop;
+  while (EventQueue().Take(startLoop)) {
+  }
 }
 
 void CloseBenchScene() {
@@ -38,4 +44,14 @@ void UseFixedSeed() {
 
 void UseBundledSprite() {
   SceneSetup();
+}
+
+void RunFrame() {
+  SceneTick();
+  PresentFrame();
+}
+
+void PresentFrame() {
+  // A pass of the loop with nothing queued: it presents what changed, pumps nothing and returns.
+  Application->ProcessMessages();
 }

@@ -14,3 +14,10 @@ void UseFixedSeed();
 
 // Sets the scene up with the bundled sprite, as the program's start does.
 void UseBundledSprite();
+
+// One frame as the program makes it: the frame task draws it and copies it onto the main window,
+// then the loop's next pass presents the window.
+void RunFrame();
+
+// The loop's present of what changed, after a frame drawn some other way.
+void PresentFrame();

@@ -90,8 +90,10 @@ void BM_CopyToWindow(benchmark::State& state) {
   const auto scale = static_cast<std::int32_t>(state.range(0));
   const HWND window = FormMain->Handle();
   backend.ResizeWindow(window, FormMain->ClientWidth() * scale, FormMain->ClientHeight() * scale);
-  for (auto _ : state)
+  for (auto _ : state) {
     CopyToPaintBox(*BackBuffer, *FormMain->PntMain);
+    PresentFrame();
+  }
   if (backend.Window(window)->Presenter->ShownScale() != scale)
     state.SkipWithError("the window did not enlarge the frame");
   backend.ResizeWindow(window, FormMain->ClientWidth(), FormMain->ClientHeight());

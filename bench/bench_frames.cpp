@@ -1,5 +1,5 @@
-// Whole frames: SceneTick as the program runs it, with the bundled and the dense sprite, and the
-// same frames with the tendrils drawn by a peer instead.
+// Whole frames as the program runs them (the frame task, then the loop presenting the window), with
+// the bundled and the dense sprite, and the same frames with the tendrils drawn by a peer instead.
 //
 // Every benchmark times one frame per iteration, so "Time" is the time of one frame;
 // items_per_second counts frames per second where that helps reading the JSON.
@@ -32,14 +32,14 @@ void SceneTickAtLevel(benchmark::State& state, std::int32_t level) {
   UseFixedSeed();
   for (auto _ : state) {
     DarkLevel = level;
-    SceneTick();
+    RunFrame();
   }
   // The frames after the timed ones, which have met every shape of line already.
   constexpr int kCountedFrames = 5;
   const std::size_t before = AllocationCount();
   for (int f = 0; f < kCountedFrames; ++f) {
     DarkLevel = level;
-    SceneTick();
+    RunFrame();
   }
   state.counters["allocations_per_frame"] =
       static_cast<double>(AllocationCount() - before) / kCountedFrames;
@@ -75,6 +75,7 @@ template <typename TPeer> void SceneTickPeer(benchmark::State& state, TPeer& pee
     peer.Whiten();
     peer.Draw(frames[frame]);
     CopyToPaintBox(*BackBuffer, *FormMain->PntMain);
+    PresentFrame();
     frame = (frame + 1) % frames.size();
   }
   state.SetItemsProcessed(state.iterations());

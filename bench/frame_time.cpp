@@ -1,7 +1,8 @@
 // The time of one frame at a darkness level, as the program makes it: SceneTick on the program's
-// main window over the headless backend, from the benchmarks' fixed seed and the bundled sprite.
-// The same source is built natively (build/bench/porumina-frame-time) and for the web
-// (build-web/bench/), so tools/web-bench.sh times both the same way.
+// main window over the headless backend and the loop's present of the window, from the benchmarks'
+// fixed seed and the bundled sprite. The same source is built natively
+// (build/bench/porumina-frame-time) and for the web (build-web/bench/), so tools/web-bench.sh times
+// both the same way.
 //
 //   porumina-frame-time [LEVEL [FRAMES]]      (from the folder that holds dat/fiwa.bmp)
 #include <algorithm>
@@ -12,7 +13,6 @@
 
 #include "BenchScene.h"
 #include "DarkLevel.h"
-#include "UnitCommon.h"
 
 int main(int argc, char** argv) {
   const std::int32_t level = argc > 1 ? std::stoi(argv[1]) : kMaxLevel;
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   for (int f = 0; f < kWarmUp + frames; ++f) {
     DarkLevel = level;
     const auto start = std::chrono::steady_clock::now();
-    SceneTick();
+    RunFrame();
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     if (f >= kWarmUp)
       times.push_back(took.count());

@@ -5,7 +5,7 @@
 
 void ProgramBody() {
   Application->Initialize();
-  Application->SetTitle("ポルミナ");
+  Application->SetTitle(kProgramTitle);
   Application->CreateForm(FormMain);
   Application->Run();
 }

@@ -128,9 +128,9 @@ TPenMemory tendrilInk;
 // Draws the walk's lines with a pen batch, a tendril's lines as one polyline: they follow on
 // from each other in one width. The points wait in a fixed buffer, so a frame allocates nothing;
 // a tendril longer than the buffer is drawn in pieces that share their joining point.
-class TCanvasSink final : public TTendrilSink {
+class TPenBatchSink final : public TTendrilSink {
 public:
-  explicit TCanvasSink(TPenBatch& batch) : batch_(batch) {}
+  explicit TPenBatchSink(TPenBatch& batch) : batch_(batch) {}
   void BeginTendril(std::int32_t width) override {
     Flush();
     batch_.Canvas().Pen.Width = width;
@@ -159,18 +159,11 @@ private:
 
 } // namespace
 
-void DrawTendril(std::int32_t x, std::int32_t y) {
-  TPenBatch batch(BackBuffer->Canvas(), tendrilInk);
-  TCanvasSink sink(batch);
-  WalkTendril(x, y, sink);
-  sink.Flush();
-}
-
 void DrawAllTendrils() {
   // One batch for the frame's tendrils: they darken the picture line over line, and the batch
   // skips what it has inked already. The fill and the sprite before it are not its business.
   TPenBatch batch(BackBuffer->Canvas(), tendrilInk);
-  TCanvasSink sink(batch);
+  TPenBatchSink sink(batch);
   WalkAllTendrils(sink);
   sink.Flush();
 }

@@ -67,8 +67,6 @@ protected:
 void WalkTendril(std::int32_t x, std::int32_t y, TTendrilSink& sink);
 // Walks one tendril from every root, in the order of Roots.
 void WalkAllTendrils(TTendrilSink& sink);
-// Draws one tendril from scene point (x, y) onto BackBuffer.
-void DrawTendril(std::int32_t x, std::int32_t y);
 // Draws one tendril from every root.
 void DrawAllTendrils();
 // Draws a frame into BackBuffer: white, the sprite through its mask, one tendril per root.

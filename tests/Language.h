@@ -5,6 +5,9 @@
 
 #include <clocale>
 #include <cstdlib>
+#ifdef _WIN32
+#include <libintl.h>
+#endif
 
 #include "Translate.h"
 
@@ -21,6 +24,24 @@ class TLanguageScope {
 public:
   explicit TLanguageScope(TLanguage language) {
     BindCatalogues(PORUMINA_BUILD_DIR "/locale");
+#ifdef _WIN32
+    // libintl takes the language from LC_ALL; Windows' C library has no such locales to set.
+    Speak(language == TLanguage::English ? "C" : "ja_JP.UTF-8");
+  }
+  ~TLanguageScope() {
+    Speak("C");
+  }
+
+private:
+  static void Speak(const char* locale) {
+    _putenv_s("LC_ALL", locale);
+    // libintl keeps the texts it has translated until it is told the catalogues changed; naming
+    // the domain again tells it.
+    textdomain(textdomain(nullptr));
+  }
+
+public:
+#else
     ::setenv("LOCPATH", PORUMINA_TEST_LOCALES, 1);
     // The C locale speaks the source texts' English.
     const char* locale = language == TLanguage::English ? "C" : "ja_JP.UTF-8";
@@ -31,6 +52,7 @@ public:
     std::setlocale(LC_ALL, "C");
     ::unsetenv("LOCPATH");
   }
+#endif
   TLanguageScope(const TLanguageScope&) = delete;
   TLanguageScope& operator=(const TLanguageScope&) = delete;
 };

@@ -559,6 +559,9 @@ TEST_F(ReadWholeFileTest, ReadsWholeFileIncludingEmpty) {
   EXPECT_TRUE(ReadWholeFile(PathOf("empty.bmp")).empty());
 }
 
+// FIFOs, ENOTDIR and file modes that lock out a user are POSIX's; the Windows build leaves
+// these two out.
+#ifndef _WIN32
 TEST_F(ReadWholeFileTest, RefusesWhatCannotBeReadNamingFileAndReason) {
   std::filesystem::create_directory(PathOf("folder"));
   ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
@@ -579,6 +582,8 @@ TEST_F(ReadWholeFileTest, RefusesWhatCannotBeReadNamingFileAndReason) {
   for (const auto& [path, reason] : cases)
     EXPECT_EQ(OpenErrorOf(path), "cannot open the file " + path + ": " + reason);
 }
+
+#endif
 
 // The refusal in both languages, whole: the catalogue puts the file and the reason in place.
 TEST_F(ReadWholeFileTest, RefusalSpeaksTheLocalesLanguage) {
@@ -617,6 +622,7 @@ TEST_F(ReadWholeFileTest, RelativePathNamesTheWorkingFolderItWasLookedUpFrom) {
                           folder + " から探しました)");
 }
 
+#ifndef _WIN32
 TEST_F(ReadWholeFileTest, RefusesUnreadableFile) {
   if (::geteuid() == 0)
     GTEST_SKIP() << "root reads every file";
@@ -628,5 +634,7 @@ TEST_F(ReadWholeFileTest, RefusesUnreadableFile) {
   std::filesystem::permissions(path, std::filesystem::perms::none);
   EXPECT_EQ(OpenErrorOf(path), "cannot open the file " + path + ": permission denied");
 }
+
+#endif
 
 } // namespace

@@ -228,8 +228,10 @@ TEST_P(TendrilTest, WalkAndDrawingFollowTheDraws) {
   EXPECT_EQ(sink.calls, c.lines);
   EXPECT_EQ(BlackPixels(), 0); // the walk alone draws nothing
 
+  // Drawn as a frame draws it: from a root, which lies in the sprite's own pixels.
+  Roots = {TRootPoint{c.start.X - kSpriteLeft, c.start.Y - kSpriteTop}};
   TScriptedRandomSource& drawn = InstallScriptedRandom(c.script);
-  DrawTendril(c.start.X, c.start.Y);
+  DrawAllTendrils();
   EXPECT_EQ(drawn.Ranges, c.ranges);
   EXPECT_EQ(BackBuffer->Canvas().Pen.Width, c.penWidth);
   const bool drewALine = c.lines.size() > 1;

@@ -7,7 +7,7 @@
 # Builds build-coverage (clang, -fprofile-instr-generate -fcoverage-mapping, the tests on),
 # replays fuzz/corpus and fuzz/crashes through the in-memory harnesses' replay drivers, runs the
 # build's ctest, merges every profile with llvm-profdata and prints llvm-cov's report for
-# platform/BmpReader.cpp and platform/JpegReader.cpp.
+# platform/imagefiles/BmpReader.cpp and platform/imagefiles/JpegReader.cpp.
 # --show: also print each line of the two readers that never ran.
 # --no-x: leave out the tests that need an X server (the real window and the installation
 #         checks); they start the program, which reads only the bundled sprite.
@@ -63,7 +63,7 @@ binaries=("$build/fuzz/replay_bmp_memory" -object "$build/fuzz/replay_jpeg_memor
 for binary in "$build"/tests/test_*; do
   [ -x "$binary" ] && binaries+=(-object "$binary")
 done
-readers=(platform/BmpReader.cpp platform/JpegReader.cpp)
+readers=(platform/imagefiles/BmpReader.cpp platform/imagefiles/JpegReader.cpp)
 report() {
   llvm-cov report -instr-profile="$1" -show-branch-summary -show-region-summary=false \
     "${binaries[@]}" "${readers[@]}" 2> >(grep -v 'mismatched data' >&2)

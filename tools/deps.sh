@@ -2,7 +2,7 @@
 # Installs the Debian packages that one of the README's commands needs; only missing packages,
 # through sudo when not root.
 #
-#   tools/deps.sh run|release|web|test [--always]
+#   tools/deps.sh run|release|web|windows|test [--always]
 #   tools/deps.sh source PACKAGE FOLDER
 #
 # run:     what the toy needs to build and start: a compiler, CMake, FLTK, libjpeg-turbo,
@@ -12,9 +12,13 @@
 #          package.
 # web:     what the page needs (tools/web.sh): Debian's emscripten, CMake, gettext, the tools
 #          that unpack a Debian source package, and Python to serve the page.
-# test:    all of that plus what the test suite, the package check, the release check, the
-#          fuzzers, the benchmarks and the tools need, the page's tests in Debian's Chromium
-#          and Firefox among them. (The benchmark plot also wants gnuplot-nox; nothing tested needs it.)
+# windows: what the Windows program needs (tools/windows.sh): Debian's MinGW-w64 cross compiler
+#          (the -posix one), CMake, gettext, Python (the icon), the tools that unpack a Debian
+#          source package, and Wine to start it.
+# test:    all of that and windows' plus what the test suite, the package check, the release
+#          check, the fuzzers, the benchmarks and the tools need, the page's tests in Debian's
+#          Chromium and Firefox among them. (The benchmark plot also wants gnuplot-nox; nothing
+#          tested needs it.)
 # --always: run apt-get update and install even when nothing is missing.
 # source:  fetches Debian's source package PACKAGE with apt-get source and unpacks it into
 #          FOLDER/PACKAGE, through a deb-src sources file of its own (FOLDER/apt/deb-src.sources)
@@ -39,6 +43,13 @@ WEB_PACKAGES=(
   # tools/web.sh serves the page with Python's http.server
   python3
 )
+WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix cmake make gettext python3
+  # unpacking a source package: its tarballs and Debian's patches
+  patch xz-utils
+  # starting it
+  wine
+)
 RELEASE_PACKAGES=(
   "${RUN_PACKAGES[@]}"
   "${WEB_PACKAGES[@]}"
@@ -48,6 +59,9 @@ RELEASE_PACKAGES=(
 )
 TEST_PACKAGES=(
   "${RELEASE_PACKAGES[@]}"
+  # the Windows program, cross-built and run under Wine (tools/windows.sh), and its test suites
+  # from Debian's GoogleTest sources (libgtest-dev, below)
+  "${WINDOWS_PACKAGES[@]}"
   # the page's tests: Chromium driven over the DevTools protocol, Firefox over WebDriver BiDi
   # through Python's WebSocket client
   chromium firefox-esr python3-websocket
@@ -129,6 +143,7 @@ case "${1:-}" in
 run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
 release) PACKAGES=("${RELEASE_PACKAGES[@]}") ;;
 web) PACKAGES=("${WEB_PACKAGES[@]}") ;;
+windows) PACKAGES=("${WINDOWS_PACKAGES[@]}") ;;
 test) PACKAGES=("${TEST_PACKAGES[@]}") ;;
 source)
   [[ $# -eq 3 ]] || { echo "usage: tools/deps.sh source PACKAGE FOLDER" >&2; exit 2; }
@@ -136,7 +151,7 @@ source)
   exit 0
   ;;
 *)
-  echo "usage: tools/deps.sh run|release|web|test [--always] | source PACKAGE FOLDER" >&2
+  echo "usage: tools/deps.sh run|release|web|windows|test [--always] | source PACKAGE FOLDER" >&2
   exit 2
   ;;
 esac

@@ -12,6 +12,16 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORUMINA_SANITIZE=O
 cmake --build build-asan -j"$jobs"
 # The page, which the release build's web_* tests load in Chromium.
 tools/web.sh --build-only
+# The Windows program and its window-free suites, which the release build's windows_* tests run
+# under Wine. Where a library's Debian source package cannot be fetched (status 3: Debian 13's
+# gettext here), nothing is built and those tests skip, saying so; any other failure fails.
+windows_status=0
+tools/windows.sh --build-only --tests || windows_status=$?
+if ((windows_status == 3)); then
+  echo "=== The Windows program was not built: a source package could not be fetched (above) ==="
+elif ((windows_status != 0)); then
+  exit "$windows_status"
+fi
 
 status=0
 echo "=== clang-tidy over every source of the release build ==="
@@ -23,6 +33,26 @@ if ! run-clang-tidy -p build -quiet -j"$jobs" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >
   status=1
 else
   echo "clang-tidy: no findings"
+fi
+echo "=== clang-tidy over the page's own sources (the web build), with the same configuration ==="
+# The web build's compile database names em++; clang-tidy gets the target, sysroot and defines
+# that em++ adds for Debian's clang (em++ --cflags), less the code generator's own -mllvm options.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+read -ra em_flags <<<"$(em++ --cflags)"
+tidy_web=()
+for ((i = 0; i < ${#em_flags[@]}; i++)); do
+  if [[ ${em_flags[i]} == -mllvm ]]; then
+    ((i += 1))
+    continue
+  fi
+  tidy_web+=("--extra-arg-before=${em_flags[i]}")
+done
+if ! clang-tidy -p build-web --quiet "${tidy_web[@]}" web/main.cpp platform/web/WebBackend.cpp \
+  >build/clang-tidy-web.log 2>&1 || grep -qE '(warning|error): ' build/clang-tidy-web.log; then
+  grep -E -A3 '(warning|error): ' build/clang-tidy-web.log || tail -20 build/clang-tidy-web.log
+  status=1
+else
+  echo "clang-tidy (page): no findings"
 fi
 echo "=== Debian package: build, install, start, remove (root only) ==="
 tools/package-check.sh build || status=1

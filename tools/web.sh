@@ -65,8 +65,9 @@ if [[ ! -f $jpeg/lib/libjpeg.a ]]; then
   cp "$deps/jpeg-build/libjpeg.a" "$jpeg/lib/"
 fi
 
+# The compile database is for clang-tidy, which lints the page's own sources (tools/test.sh).
 emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DPORUMINA_WEB_JPEG="$jpeg" \
-  -DPORUMINA_REPRODUCIBLE="$reproducible"
+  -DPORUMINA_REPRODUCIBLE="$reproducible" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build "$out" -j"$jobs"
 
 if [[ $serve -eq 0 ]]; then

@@ -1,4 +1,5 @@
-// 24-bit bitmaps with direct row access, transparency masks and masked drawing.
+// 24-bit bitmaps with a checked row table (reads by address, writes through a writer), transparency
+// masks and masked drawing.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The page's entry: the same program as the desktop's, on the web backend.
 #include <algorithm>
-#include <cstdlib>
+#include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -42,16 +43,17 @@ std::string BrowserLanguages() {
 } // namespace
 
 int main() {
-  // The player's language comes from the browser, not from an environment; gettext reads it
-  // from LANG as on the desktop. The catalogues lie in the page's bundle where an installed
-  // program would find them.
-  const std::vector<std::string> catalogues = Catalogues();
-  setenv("LANG", LocaleForLanguage(ChooseLanguage(BrowserLanguages(), catalogues)).c_str(), 1);
-  unsetenv("LANGUAGE");
-  unsetenv("LC_ALL");
-  unsetenv("LC_MESSAGES");
-  InitTranslation();
-  const int status = RunProgram(CreateWebBackend, ProgramBody);
-  ShowPageEnded(status);
-  return status;
+  try {
+    // The player's language comes from the browser, not from an environment. The catalogues lie
+    // in the page's bundle where an installed program would find them.
+    InitTranslationIn(ChooseLanguage(BrowserLanguages(), Catalogues()));
+    const int status = RunProgram(CreateWebBackend, ProgramBody);
+    ShowPageEnded(status);
+    return status;
+  } catch (const std::exception& error) {
+    // RunProgram reports its own errors; only the choice of language can get here.
+    std::fprintf(stderr, "porumina: %s\n", error.what());
+    ShowPageEnded(1);
+    return 1;
+  }
 }

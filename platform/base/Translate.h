@@ -12,6 +12,10 @@
 // beside the running executable; call once at start, before any text is translated.
 void InitTranslation();
 
+// Like InitTranslation, for a program whose system names the user's language instead of giving it
+// a locale environment (a page): speaks `language`, a catalogue's name or "" for English.
+void InitTranslationIn(const std::string& language);
+
 // Binds the text domain to the given catalogue folder, for callers that know where it is.
 void BindCatalogues(const std::filesystem::path& localeDir);
 

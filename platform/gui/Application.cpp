@@ -53,8 +53,7 @@ void TApplication::Run() {
 }
 
 void TApplication::PresentChangedForms() {
-  for (TForm* form : EventQueue().Forms())
-    form->PresentChanges();
+  EventQueue().ForEachForm([](TForm& form) { form.PresentChanges(); });
 }
 
 void TApplication::WaitForInput(std::optional<std::uint32_t> milliseconds) {

@@ -115,6 +115,12 @@ public:
   TForm* Find(HWND handle) const;
   // The live forms, in the order they got their handles (which is when their windows were made).
   std::vector<TForm*> Forms() const;
+  // Calls `visit` with each live form, in the same order, without copying the list: the loop does
+  // it on every pass. `visit` must not register or unregister a form.
+  template <class TVisit> void ForEachForm(TVisit&& visit) const {
+    for (const auto& entry : forms_)
+      visit(*entry.second);
+  }
 
   // Appends a message for a live window; false (nothing queued) when `handle` names none.
   bool Post(HWND handle, const TMessageBody& body);

@@ -33,7 +33,7 @@ std::string ReasonFor(int error) {
 // A relative path is looked up from the working folder, which a user who started the program
 // from somewhere else does not see; name it.
 [[noreturn]] void RaiseCannotOpen(const std::string& path, const std::string& reason) {
-  if (!path.empty() && path.front() != '/') {
+  if (!path.empty() && std::filesystem::path(path).is_relative()) {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::current_path(error);
     if (!error)
@@ -69,8 +69,18 @@ std::string TooLargeReason(std::int64_t width, std::int64_t height) {
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+#ifdef _WIN32
+  // Bytes as they are, not text; Windows has no descriptors inherited across exec, no
+  // controlling terminal and no FIFO in the file system to guard against.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_BINARY);
+  // Windows refuses to open a folder as a file, as if it were locked.
+  std::error_code folderError;
+  if (fd < 0 && errno == EACCES && std::filesystem::is_directory(path, folderError))
+    RaiseCannotOpen(path, Tr("it is a folder"));
+#else
   // Non-blocking, so that opening a FIFO does not wait for a writer before it is refused.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+#endif
   if (fd < 0)
     RaiseCannotOpen(path, ReasonFor(errno));
   const TFileDescriptor file(fd);
@@ -96,7 +106,10 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
         RaiseCannotOpen(path, Tr("the file is too large"));
       bytes.resize(std::min(bytes.size() * 2, kLimit + 1));
     }
-    const ssize_t got = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
+    // At most 1 GiB a call: Windows' read counts in an unsigned int.
+    const auto want =
+        static_cast<unsigned int>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+    const ssize_t got = ::read(file.Get(), bytes.data() + filled, want);
     if (got < 0) {
       if (errno == EINTR)
         continue;

@@ -8,18 +8,24 @@ constexpr std::int32_t kNoError = 0;
 
 } // namespace
 
+// Exported by name: a DLL's table of exports on Windows, the default visibility elsewhere.
+#ifdef _WIN32
+#define GGS_EXPORT __declspec(dllexport)
+#else
+#define GGS_EXPORT __attribute__((visibility("default")))
+#endif
+
 extern "C" {
 
-__attribute__((visibility("default"))) std::int32_t GGSSetDevice(std::int32_t /*device*/,
-                                                                 std::int32_t /*flags*/) {
+GGS_EXPORT std::int32_t GGSSetDevice(std::int32_t /*device*/, std::int32_t /*flags*/) {
   return kNoError;
 }
 
-__attribute__((visibility("default"))) std::int32_t GGSStop() {
+GGS_EXPORT std::int32_t GGSStop() {
   return kNoError;
 }
 
-__attribute__((visibility("default"))) std::int32_t GGSFree() {
+GGS_EXPORT std::int32_t GGSFree() {
   return kNoError;
 }
 }

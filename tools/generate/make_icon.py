@@ -4,6 +4,7 @@
 Usage:
   python3 tools/generate/make_icon.py resources/ProgramIcon.cpp OUTPUT.png [SIZE]
   python3 tools/generate/make_icon.py --check resources/ProgramIcon.cpp FILE.png SIZE [FILE.png SIZE ...]
+  python3 tools/generate/make_icon.py --ico resources/ProgramIcon.cpp OUTPUT.ico SIZE [SIZE ...]
 
 The C++ source is the only copy of the picture; the PNGs in resources/ are made
 from it (resources/porumina.png at 32, resources/porumina-SIZE.png at the other
@@ -16,6 +17,10 @@ each 2 x 2 block (that one keeps the outline and the mouth). A size that is no
 whole multiple of 32 (48) gets the largest whole enlargement that fits,
 centred on a transparent square, since 1.5 x would smear every other pixel.
 Transparent pixels stay transparent.
+
+--ico writes a Windows icon with one picture per SIZE (the Windows build's
+icon, made at build time): 256 px as PNG, the smaller ones as 32-bit bitmaps
+with alpha, which every Windows reads.
 """
 
 import re
@@ -89,14 +94,41 @@ def scaled_pixels(rows, palette, key, size):
 
 
 def write_png(path, raw_rows):
+    with open(path, "wb") as f:
+        f.write(png_bytes(raw_rows))
+
+
+def png_bytes(raw_rows):
     size = len(raw_rows)
     raw = b"".join(b"\0" + line for line in raw_rows)  # filter type: none
     ihdr = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (PNG_SIGNATURE + png_chunk(b"IHDR", ihdr) + png_chunk(b"IDAT", zlib.compress(raw, 9))
+            + png_chunk(b"IEND", b""))
+
+
+def dib_bytes(raw_rows):
+    """An icon's bitmap: a header of twice the height, blue-green-red-alpha rows from the bottom
+    up, then the 1-bit mask (every bit 0: the alpha decides), its rows padded to 4 bytes."""
+    size = len(raw_rows)
+    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, 0, 0, 0, 0, 0)
+    colour = b"".join(bytes(b for i in range(0, len(row), 4)
+                            for b in (row[i + 2], row[i + 1], row[i], row[i + 3]))
+                      for row in reversed(raw_rows))
+    mask_row = ((size + 31) // 32) * 4
+    return header + colour + bytes(mask_row * size)
+
+
+def write_ico(path, pictures):
+    """pictures: (size, raw RGBA rows) pairs, written in that order."""
+    images = [png_bytes(rows) if size >= 256 else dib_bytes(rows) for size, rows in pictures]
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for (size, _), image in zip(pictures, images):
+        side = 0 if size >= 256 else size  # 0 stands for 256
+        out += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
     with open(path, "wb") as f:
-        f.write(PNG_SIGNATURE)
-        f.write(png_chunk(b"IHDR", ihdr))
-        f.write(png_chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(png_chunk(b"IEND", b""))
+        f.write(out + b"".join(images))
 
 
 def read_png(path):
@@ -163,6 +195,14 @@ def main():
                 sys.exit("usage: make_icon.py --check ProgramIcon.cpp FILE.png SIZE [FILE.png SIZE ...]")
             pairs = list(zip(args[2::2], args[3::2]))
             sys.exit(check(args[1], pairs))
+        if args and args[0] == "--ico":
+            if len(args) < 4:
+                sys.exit("usage: make_icon.py --ico ProgramIcon.cpp OUTPUT.ico SIZE [SIZE ...]")
+            sizes = [parse_size(text) for text in args[3:]]
+            rows, palette, key = load_icon(args[1])
+            write_ico(args[2], [(size, scaled_pixels(rows, palette, key, size)) for size in sizes])
+            print(f"{args[2]}: {', '.join(str(size) for size in sizes)} px")
+            return
         if len(args) not in (2, 3):
             sys.exit("usage: make_icon.py ProgramIcon.cpp OUTPUT.png [SIZE]")
         size = parse_size(args[2]) if len(args) == 3 else SIZE

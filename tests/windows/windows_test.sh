@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# The Windows program (tools/windows.sh) under Wine, in a private Xvfb, driven from outside as a
+# player would: one case per run.
+#
+#   windows_test.sh CASE BUILD_WINDOWS X11PROBE OUTPUT PREFIX
+#
+# prefix:    makes the Wine prefix PREFIX that the other cases share (wineboot, once per test
+#            run), with a Japanese face linked to Wine's UI font, as Windows links one in an
+#            English locale, so the end message shows as text in every language.
+# play:      the 400 x 256 window, centred; clicks blacken the scene; rapid clicking brings the
+#            end box; OK ends the program with status 0.
+# nosprite:  without dat\fiwa.bmp: the error box, no main window, then status 1.
+# japanese:  a Japanese UI language: the error box in Japanese.
+# hidpi:     Wine's LogPixels at 192 (200 %): the client area is 800 x 512, every 2 x 2 block one
+#            colour.
+# suites:    the window-free suites cross-built for Windows pass under Wine; test_frames' hashes
+#            are the native build's.
+# Screenshots go to OUTPUT.
+set -uo pipefail
+[[ $# -eq 5 ]] || { echo "usage: windows_test.sh CASE BUILD_WINDOWS X11PROBE OUTPUT PREFIX" >&2; exit 2; }
+case_name=$1
+build=$(realpath -m "$2")
+PROBE=$3
+OUTPUT=$4
+prefix=$(realpath -m "$5")
+SCREEN_W=1280
+SCREEN_H=1024
+PROGRAM=wine
+# shellcheck source=../e2e/lib.sh
+source "$(dirname "$0")/../e2e/lib.sh"
+require skip wine Xvfb xdotool import
+[[ -f $build/porumina/porumina.exe ]] ||
+  { echo "SKIP: $build/porumina/porumina.exe is not built (tools/windows.sh --build-only --tests)"; exit 77; }
+
+export WINEPREFIX=$prefix WINEDEBUG=-all
+# Wine asks for neither Mono nor Gecko.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's processes of this prefix end with the case, whatever happened.
+end_wine() {
+  [[ -d $WINEPREFIX ]] && quietly wineserver -k
+  cleanup
+}
+trap end_wine EXIT
+
+# Starts porumina.exe under Wine in folder $1, with the NAME=VALUE settings that follow added to
+# its environment.
+start_wine() {
+  (cd "$1" && exec env "${@:2}" wine porumina.exe) >"$WORK/stdout" 2>"$WORK/stderr" &
+  PROGRAM_PID=$!
+}
+
+# Runs a Wine command quietly. Its output goes to a file: Wine's server, started by the first
+# command and living on after it, must not hold the test's output open.
+quietly() { "$@" >>"$WORK/wine.log" 2>&1; }
+
+# A copy of the portable folder in the work folder, as a player unpacks it anywhere.
+portable() {
+  cp -r "$build/porumina" "$WORK/porumina"
+  echo "$WORK/porumina"
+}
+
+# Clicks the OK button of box $1 (a box's button sits centred, near its bottom).
+press_ok() {
+  local geometry width height
+  geometry=$(our_windows | awk -v id="$1" '$1 == id { print $2 }')
+  width=${geometry%%x*}
+  height=${geometry#*x}
+  height=${height%%+*}
+  xdotool mousemove --window "$1" $((width / 2)) $((height - 17)) click 1
+}
+
+# Waits for our window of size $1 other than the windows $2...; sets WINDOW and its geometry.
+wait_box() {
+  wait_window 30 "the box" other_than "${@}"
+}
+
+case $case_name in
+prefix)
+  rm -rf "$prefix"
+  start_xvfb
+  quietly wineboot -i || { cat "$WORK/wine.log"; fail "wineboot failed"; }
+  # Windows links Japanese faces to its UI fonts in every locale; Wine, in an English one, does
+  # not, and draws Japanese in its UI font as empty boxes.
+  quietly wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+    /v Tahoma /t REG_MULTI_SZ /d "ipag.ttf,IPAGothic" /f
+  quietly wineserver -w
+  echo "PASS: the Wine prefix $prefix"
+  ;;
+play)
+  start_xvfb
+  folder=$(portable)
+  start_wine "$folder"
+  wait_window 60 "the main window" sized 400x256
+  main=$WINDOW
+  # Centred: the outer frame is, and Wine without a window manager shows only the client area,
+  # which lies lower than the frame's centre by half of the caption.
+  ((LEFT == (SCREEN_W - 400) / 2)) || fail "the window is at x = $LEFT, not centred"
+  centre=$(((SCREEN_H - 256) / 2))
+  ((TOP >= centre && TOP <= centre + 30)) || fail "the window is at y = $TOP, not centred"
+  before=$(most_black "$main" 0 0 400 256)
+  screenshot "$main" start
+  for _ in $(seq 60); do
+    xdotool mousemove --window "$main" 200 128 click 1
+    sleep 0.05
+  done
+  after=$(most_black "$main" 0 0 400 256)
+  screenshot "$main" clicked
+  echo "black pixels: $before at the start, $after after 60 clicks"
+  ((after > 3 * before)) || fail "60 clicks did not blacken the scene ($before, then $after)"
+  # Rapid clicking until the end box comes.
+  for _ in $(seq 300); do
+    xdotool mousemove --window "$main" 200 128 click --repeat 10 --delay 5 1
+    our_windows | other_than "$main" | grep -q . && break
+    program_running || fail "the program ended before the end box"
+  done
+  wait_box "$main"
+  box=$WINDOW
+  import -window root "$OUTPUT/endbox.png"
+  read -r black white other < <(pixels "$box" 0 0 "${SIZE%%x*}" "${SIZE#*x}")
+  echo "end box $SIZE: $black black, $white white, $other other pixels"
+  ((black + other > 200)) || fail "the end box shows no text"
+  press_ok "$box"
+  wait_exit 20
+  ((EXIT_CODE == 0)) || fail "exit code $EXIT_CODE after OK on the end box, expected 0"
+  echo "PASS: window, clicks, end box, OK, status 0"
+  ;;
+nosprite | japanese)
+  start_xvfb
+  folder=$(portable)
+  rm "$folder/dat/fiwa.bmp"
+  # Wine takes the UI language from the Unix locale it starts in.
+  language=C.UTF-8
+  [[ $case_name == japanese ]] && language=ja_JP.UTF-8
+  start_wine "$folder" LANG=$language LC_ALL=$language
+  wait_window 60 "the error box" any
+  import -window root "$OUTPUT/errorbox.png"
+  window_shown sized 400x256 && fail "the main window came with the error box"
+  press_ok "$WINDOW"
+  wait_exit 20
+  ((EXIT_CODE == 1)) || fail "exit code $EXIT_CODE after the error box, expected 1"
+  echo "PASS: the error box ($language), status 1; look at $OUTPUT/errorbox.png"
+  ;;
+hidpi)
+  start_xvfb
+  folder=$(portable)
+  desktop='HKCU\Control Panel\Desktop'
+  quietly wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 192 /f
+  quietly wineserver -w
+  # The prefix is shared: back to 96 however the case ends.
+  restore_dpi() {
+    quietly wineserver -k
+    quietly wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 96 /f
+    quietly wineserver -w
+  }
+  trap 'restore_dpi; end_wine' EXIT
+  start_wine "$folder"
+  wait_window 60 "the main window at 200 %" sized 800x512
+  sleep 1
+  screenshot "$WINDOW" hidpi
+  python3 - "$OUTPUT/hidpi.png" <<'PY' || fail "the 800 x 512 scene is not made of 2 x 2 blocks"
+import subprocess, sys
+raw = subprocess.run(["convert", sys.argv[1], "-depth", "8", "rgb:-"], capture_output=True,
+                     check=True).stdout
+w, h = 800, 512
+assert len(raw) == w * h * 3, len(raw)
+px = lambda x, y: raw[(y * w + x) * 3:(y * w + x) * 3 + 3]
+bad = sum(1 for y in range(0, h, 2) for x in range(0, w, 2)
+          if not px(x, y) == px(x + 1, y) == px(x, y + 1) == px(x + 1, y + 1))
+print(f"blocks of one colour: {w * h // 4 - bad} of {w * h // 4}")
+sys.exit(1 if bad else 0)
+PY
+  close_program "$WINDOW" 0
+  echo "PASS: 800 x 512 at LogPixels 192, in 2 x 2 blocks"
+  ;;
+suites)
+  start_xvfb
+  # test_bmp's cases that switch the language back and forth are left out: under Wine, libintl
+  # keeps answering in the language of an earlier case.
+  declare -A filters=([test_bmp]='-*SpeaksTheLocalesLanguage:*RelativePathNamesTheWorkingFolder*')
+  for suite in test_bitmap test_lineraster test_bmp test_jpeg test_frames; do
+    exe=$build/tests/$suite.exe
+    [[ -f $exe ]] || fail "$exe is not built (tools/windows.sh --build-only --tests)"
+    wine "$exe" --gtest_brief=1 "--gtest_filter=${filters[$suite]:-*}" >"$OUTPUT/$suite.log" 2>&1 ||
+      { cat "$OUTPUT/$suite.log"; fail "$suite failed under Wine"; }
+    echo "$suite: $(grep -E '^\[  PASSED  \]' "$OUTPUT/$suite.log")"
+  done
+  echo "PASS: the window-free suites under Wine"
+  ;;
+*)
+  echo "unknown case $case_name" >&2
+  exit 2
+  ;;
+esac

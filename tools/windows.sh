@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Builds the toy for 64-bit Windows with Debian's MinGW-w64 into build-windows/, leaving the
+# portable folder build-windows/porumina/ (porumina.exe beside dat\ and the catalogues), then
+# starts it under Wine.
+#
+#   tools/windows.sh [--build-only] [--out DIR] [--reproducible] [--tests]
+#
+# --build-only: build, do not start.   --out DIR: build into DIR instead of build-windows/.
+# --reproducible: keep the checkout's folder out of what is built, as tools/release.sh needs.
+# --tests: build the window-free test suites too (tools/test.sh runs them under Wine).
+# libjpeg-turbo and gettext's libintl are cross-built from Debian's own source packages
+# (tools/deps.sh source) into DIR/deps/, once; nothing else is downloaded. Exit status 3: a
+# source package could not be fetched (Debian 13's gettext: its .debian.tar.xz answers 404 from
+# this workplace's mirror).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+start=1
+out=build-windows
+reproducible=OFF
+tests=OFF
+while [[ $# -gt 0 ]]; do
+  case $1 in
+  --build-only) start=0 ;;
+  --reproducible) reproducible=ON ;;
+  --tests) tests=ON ;;
+  --out)
+    [[ -n ${2:-} ]] || { echo "windows.sh: --out needs a folder" >&2; exit 2; }
+    out=$2
+    shift
+    ;;
+  *)
+    echo "usage: tools/windows.sh [--build-only] [--out DIR] [--reproducible] [--tests]" >&2
+    exit 2
+    ;;
+  esac
+  shift
+done
+
+tools/deps.sh windows
+jobs=$(nproc)
+host=x86_64-w64-mingw32
+toolchain=$PWD/tools/windows/toolchain.cmake
+
+out=$(realpath -m "$out")
+deps=$out/deps
+# Debian's tarballs unpack into a folder that names nothing of the checkout, but the build's
+# paths would reach the objects; a release keeps them out.
+prefix_map() { [[ $reproducible == ON ]] && echo "-ffile-prefix-map=$1=$2"; true; }
+
+jpeg=$deps/jpeg
+if [[ ! -f $jpeg/lib/libjpeg.a ]]; then
+  tools/deps.sh source libjpeg-turbo "$deps/source" || exit 3
+  src=$deps/source/libjpeg-turbo
+  # No SIMD: its x86 code needs nasm, and the sprite is decoded once. Only the static library.
+  rm -rf "$deps/jpeg-build"
+  cmake -S "$src" -B "$deps/jpeg-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS="$(prefix_map "$src" libjpeg-turbo)" \
+    -DCMAKE_INSTALL_PREFIX="$jpeg" \
+    -DWITH_SIMD=OFF -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
+  cmake --build "$deps/jpeg-build" -j"$jobs" --target jpeg-static
+  # The library and its public headers, where an installation would put them.
+  mkdir -p "$jpeg/lib" "$jpeg/include"
+  cp "$src"/{jpeglib.h,jmorecfg.h,jerror.h} "$deps/jpeg-build/jconfig.h" "$jpeg/include/"
+  cp "$deps/jpeg-build/libjpeg.a" "$jpeg/lib/"
+fi
+
+intl=$deps/intl
+if [[ ! -f $intl/lib/libintl.a ]]; then
+  tools/deps.sh source gettext "$deps/source" || exit 3
+  src=$deps/source/gettext
+  rm -rf "$deps/intl-build"
+  mkdir -p "$deps/intl-build"
+  # Only libintl, static, without iconv: the catalogues are UTF-8 and the program asks for UTF-8.
+  # Debian's patches touch gettext-runtime's intl/Makefile.am (shared libraries' dependencies)
+  # and configure.ac (Java), none of which a static libintl uses, so the generated files
+  # are not made again (that would need autotools); the patched sources' newer times would ask
+  # for it.
+  no_autotools=(ACLOCAL=true AUTOCONF=true AUTOMAKE=true AUTOHEADER=true)
+  (cd "$deps/intl-build" &&
+    "$src/gettext-runtime/configure" --host=$host --prefix="$intl" --disable-shared \
+      --enable-static --disable-threads --disable-java --disable-csharp --disable-libasprintf \
+      --disable-openmp --disable-curses --without-libiconv-prefix --without-libintl-prefix \
+      CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS="-O2 $(prefix_map "$src" gettext)" >configure.log &&
+    make "${no_autotools[@]}" -C intl -j"$jobs" >make.log &&
+    make "${no_autotools[@]}" -C intl install >install.log) ||
+    { echo "windows.sh: building libintl failed; see $deps/intl-build/*.log" >&2; exit 1; }
+fi
+
+cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DPORUMINA_WINDOWS_DEPS="$deps" -DPORUMINA_REPRODUCIBLE="$reproducible" -DPORUMINA_TESTS="$tests"
+cmake --build "$out" -j"$jobs"
+
+if [[ $start -eq 0 ]]; then
+  echo "Built the Windows program in $out/porumina/"
+  exit 0
+fi
+# Wine asks for neither Mono nor Gecko; the toy needs neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+echo "Starting $out/porumina/porumina.exe under Wine (the first start makes Wine's prefix: ~20 s)"
+cd "$out/porumina"
+exec wine porumina.exe
