@@ -169,3 +169,31 @@ TEST(DesktopSettingsTest, EnvironmentTellsUnsetFromEmpty) {
   EXPECT_EQ(sources.LowPower, std::nullopt);
   EXPECT_EQ(ReadDesktopSettings(sources).Complaints.size(), 1u);
 }
+
+// A display change reads the scale again from what the system now says, with the variables as
+// start-up found them: the environment is not read again, and the loop and the complaints stay.
+TEST(DesktopSettingsTest, ADisplayChangeReadsTheScaleAgainAndNothingElse) {
+  TSettingSources start =
+      SystemOnly(TSystemSettings{.DevicePixelRatio = 3.0, .PreferredLoop = TLoopMode::LowPower});
+  start.LowPower = "sometimes";
+  const TDesktopSettings settings = ReadDesktopSettings(start);
+  ASSERT_EQ(settings.Scale.Desktop, 3);
+  ASSERT_EQ(settings.Complaints.size(), 1U);
+  ::setenv(kDesktopScaleVariable, "4", 1);
+  const TDesktopSettings zoomed =
+      WithDisplayChanged(settings, TSystemSettings{.DevicePixelRatio = 1.5});
+  ::unsetenv(kDesktopScaleVariable);
+  EXPECT_EQ(zoomed.Scale.Desktop, 1) << "GDK_SCALE set after start-up must not count";
+  EXPECT_FALSE(zoomed.Scale.Fixed);
+  EXPECT_EQ(zoomed.LoopMode, settings.LoopMode);
+  EXPECT_EQ(zoomed.Complaints, settings.Complaints);
+  EXPECT_EQ(WithDisplayChanged(zoomed, TSystemSettings{.DevicePixelRatio = 2.0}).Scale.Desktop, 2);
+
+  // A factor fixed by PORUMINA_SCALE, or a desktop's GDK_SCALE read at start-up, holds.
+  start.Scale = "2";
+  EXPECT_EQ(WithDisplayChanged(ReadDesktopSettings(start), TSystemSettings{.DevicePixelRatio = 4.0})
+                .Scale.Fixed,
+            2);
+  const TDesktopSettings gdk = ReadDesktopSettings(SystemOnly({.DevicePixelRatio = 1.0}, "3"));
+  EXPECT_EQ(WithDisplayChanged(gdk, TSystemSettings{.DevicePixelRatio = 2.0}).Scale.Desktop, 3);
+}

@@ -378,3 +378,48 @@ TEST_F(ScaledFormTest, BoxWithoutAWindowTakesTheDesktopsScale) {
     EXPECT_EQ(backend->Boxes[0].Scale, c.scale) << c.what;
   }
 }
+
+// A phone turned, or its page zoomed: the window chooses its factor again for the new room and
+// ratio, and shows the same surface in blocks of the new size.
+TEST_F(ScaledFormTest, ChoosesItsFactorAgainWhenTheDisplayChanges) {
+  TSettingSources sources;
+  sources.System.DevicePixelRatio = 3.0;
+  UseSettings(sources);
+  backend->Frame = {};
+  backend->DisplayWidth = 1080; // 360 x 740 CSS pixels at ratio 3
+  backend->DisplayHeight = 2220;
+  TForm form(*application, SceneLayout(),
+             {TEventBinding{"BoxMouseDown", [](TObject*, TMouseButton, TShiftState, std::int32_t,
+                                               std::int32_t) {}}});
+  form.Show();
+  TCanvas& canvas = form.FindControl<TPaintBox>("Box")->Canvas();
+  canvas.MoveTo(10, 20);
+  canvas.LineTo(390, 240);
+  application->ProcessMessages();
+  const THeadlessWindowState* window = backend->Window(form.Handle());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Presenter->WindowSize(), (TSize{800, 512})) << "3 does not fit 1080 across";
+
+  const struct {
+    std::int32_t width, height;
+    double ratio;
+    std::int32_t scale;
+  } steps[] = {{2220, 1080, 3.0, 3},
+               {640, 1136, 2.0, 1},
+               {2220, 1080, 1.0, 1},
+               {3000, 2000, 4.5, 4},
+               {1080, 2220, 3.0, 2}};
+  for (const auto& step : steps) {
+    backend->DisplayWidth = step.width;
+    backend->DisplayHeight = step.height;
+    TSystemSettings system;
+    system.DevicePixelRatio = step.ratio;
+    ASSERT_TRUE(EventQueue().Post(form.Handle(), TDisplayChangedMessage{system}));
+    application->ProcessMessages(); // takes the change
+    application->ProcessMessages(); // presents the surface at the new factor
+    EXPECT_EQ(window->Presenter->WindowSize(), (TSize{400 * step.scale, 256 * step.scale}))
+        << step.width << " x " << step.height << " at " << step.ratio;
+    EXPECT_TRUE(ShowsInBlocks(window->Presenter->Image(), form.Surface(), step.scale))
+        << "the surface is shown again at the new factor";
+  }
+}

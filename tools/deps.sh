@@ -17,7 +17,8 @@
 #          source package, and Wine to start it.
 # test:    all of that and windows' plus what the test suite, the package check, the release
 #          check, the fuzzers, the benchmarks and the tools need, the page's tests in Debian's
-#          Chromium among them. (The benchmark plot also wants gnuplot-nox; nothing tested needs it.)
+#          Chromium and Firefox among them. (The benchmark plot also wants gnuplot-nox; nothing
+#          tested needs it.)
 # --always: run apt-get update and install even when nothing is missing.
 # source:  fetches Debian's source package PACKAGE with apt-get source and unpacks it into
 #          FOLDER/PACKAGE, through a deb-src sources file of its own (FOLDER/apt/deb-src.sources)
@@ -61,8 +62,9 @@ TEST_PACKAGES=(
   # the Windows program, cross-built and run under Wine (tools/windows.sh), and its test suites
   # from Debian's GoogleTest sources (libgtest-dev, below)
   "${WINDOWS_PACKAGES[@]}"
-  # the page's tests, driven over the DevTools protocol
-  chromium
+  # the page's tests: Chromium driven over the DevTools protocol, Firefox over WebDriver BiDi
+  # through Python's WebSocket client
+  chromium firefox-esr python3-websocket
   # test programs, benchmarks and their peers
   libgtest-dev libbenchmark-dev libcairo2-dev libagg-dev
   # the real window under an X server (bare, and under a window manager), driven and

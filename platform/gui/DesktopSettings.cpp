@@ -126,6 +126,13 @@ TDesktopSettings ReadDesktopSettings(const TSettingSources& sources) {
   TDesktopSettings settings;
   ReadScale(sources, settings);
   ReadLoopMode(sources, settings);
+  settings.Sources = sources;
+  return settings;
+}
+
+TDesktopSettings WithDisplayChanged(TDesktopSettings settings, const TSystemSettings& system) {
+  settings.Sources.System = system;
+  settings.Scale = ReadDesktopSettings(settings.Sources).Scale;
   return settings;
 }
 

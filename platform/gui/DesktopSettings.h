@@ -53,6 +53,8 @@ struct TDesktopSettings {
   // One line for each value that cannot be used: the variable, its value, the values it takes
   // and what is used instead.
   std::vector<std::string> Complaints;
+  // What they were read from, so the scale can be read again when the display changes.
+  TSettingSources Sources;
 };
 
 // Reads the sources. PORUMINA_SCALE: a whole number from 1 to 4, fixed; any other value fixes 1
@@ -62,6 +64,11 @@ struct TDesktopSettings {
 // "1" the low-power loop, "0" the busy loop; unset or "" the loop the system prefers, else the
 // busy loop; anything else the busy loop with a complaint.
 TDesktopSettings ReadDesktopSettings(const TSettingSources& sources);
+
+// The settings after the system's display changed to `system`: the scale read again by
+// ReadDesktopSettings from the sources read at start-up, with `system` in place of what the
+// backend found then; the environment is not read again, and the loop and the complaints stay.
+TDesktopSettings WithDisplayChanged(TDesktopSettings settings, const TSystemSettings& system);
 
 // The variables in the process's environment, with what the backend found of its system.
 TSettingSources EnvironmentSettings(TSystemSettings system);

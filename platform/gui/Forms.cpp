@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "Translate.h"
@@ -22,6 +23,10 @@ std::int32_t TComponent::WindowScale(std::int32_t clientWidth, std::int32_t clie
   const TScaleRoom room{work.Width, work.Height, frame.Left + frame.Right,
                         frame.Top + frame.Bottom};
   return ChooseDisplayScale(settings_.Scale, room, clientWidth, clientHeight);
+}
+
+void TComponent::DisplayChanged(const TSystemSettings& system) {
+  settings_ = WithDisplayChanged(std::move(settings_), system);
 }
 
 TControl::TControl(TForm& form, TControl* parent, std::string name)
@@ -137,8 +142,8 @@ void TForm::ResizeClient() {
   const std::int32_t width = std::max(clientWidth_, 0), height = std::max(clientHeight_, 0);
   surface_.SetWidth(width);
   surface_.SetHeight(height);
-  // The factor is chosen once per client size: the frame may become known later, and must not
-  // move or resize a window already placed.
+  // The factor is chosen once per client size and display: the frame may become known later, and
+  // must not move or resize a window already placed.
   presenter_.SetScene(width, height, owner_->WindowScale(width, height));
   if (native_)
     native_->AskSize();
@@ -204,6 +209,12 @@ void TForm::WndProc(TMessage& message) {
           PaintControls();
         } else if constexpr (std::is_same_v<TBody, TCloseMessage>) {
           Close();
+        } else if constexpr (std::is_same_v<TBody, TDisplayChangedMessage>) {
+          owner_->DisplayChanged(body.System);
+          ResizeClient();
+          // The window took a new size, which a page's canvas comes to empty: the same surface
+          // is shown again at the new factor on the loop's next pass.
+          presented_.reset();
         } else if constexpr (std::is_same_v<TBody, TMouseDownMessage>) {
           MouseDown(body);
         }

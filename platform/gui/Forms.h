@@ -34,6 +34,9 @@ public:
   // The factor a window of that client size asks to show at: the settings' request, fitted to
   // the backend's work area and frame.
   std::int32_t WindowScale(std::int32_t clientWidth, std::int32_t clientHeight) const;
+  // Takes what the window system now says of its display: the scale request is read again from
+  // it (WithDisplayChanged), for the windows to choose their factor anew.
+  void DisplayChanged(const TSystemSettings& system);
 
 private:
   TBackend* backend_;
@@ -203,8 +206,9 @@ public:
 
   // Delivers a message: key messages go through the keyboard hook first.
   void Dispatch(TMessage& message);
-  // The form's message handler: paints, closes, and passes mouse presses to the paint box under
-  // them; ignores the rest. An override passes on what it does not handle itself by calling this.
+  // The form's message handler: paints, closes, chooses its scale again when the display
+  // changed, and passes mouse presses to the paint box under them; ignores the rest. An override
+  // passes on what it does not handle itself by calling this.
   virtual void WndProc(TMessage& message);
   // Keyboard hook: true withholds a key message from the form and its controls.
   virtual bool IsKeyWithheld(const TKeyMessage& key);

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "DesktopSettings.h"
 #include "FlagSet.h"
 
 // Identifies a form's native window within this process; 0 is no window.
@@ -86,8 +87,15 @@ struct TCloseMessage {};
 // The window system uncovered the window: its content must be painted again.
 struct TPaintMessage {};
 
+// The display the window is on changed its size, its work area or its resolution (a phone
+// turned, a browser zoomed, a window moved to a denser screen): its scale must be chosen again.
+// System is what the window system now says of its display.
+struct TDisplayChangedMessage {
+  TSystemSettings System;
+};
+
 using TMessageBody = std::variant<TPostedMessage, TQuitMessage, TMouseDownMessage, TKeyMessage,
-                                  TCloseMessage, TPaintMessage>;
+                                  TCloseMessage, TPaintMessage, TDisplayChangedMessage>;
 
 struct TMessage {
   HWND Handle = 0;

@@ -79,6 +79,10 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(press.pointerType, pointerType, capacity);
     return 1;
   },
+  porumina_page_take_display_change__sig: 'i',
+  porumina_page_take_display_change: function() {
+    return PoruminaPage.takeDisplayChange() ? 1 : 0;
+  },
   porumina_page_wait__sig: 'vi',
   porumina_page_wait: function(milliseconds) {
     return Asyncify.handleSleep(function(wakeUp) {

@@ -43,8 +43,10 @@ std::int32_t porumina_page_take_press(std::uint32_t* handle, double* offsetX, do
                                       std::int32_t* shiftKey, std::int32_t* altKey,
                                       std::int32_t* ctrlKey, char* pointerType,
                                       std::int32_t capacity);
-// Yields to the browser and returns after `milliseconds`, or sooner at a press; a negative bound
-// waits for a press alone.
+// 1 when the page's viewport or its device pixel ratio changed since this was last asked, else 0.
+std::int32_t porumina_page_take_display_change();
+// Yields to the browser and returns after `milliseconds`, or sooner at a press or a display
+// change; a negative bound waits for those alone.
 void porumina_page_wait(std::int32_t milliseconds);
 // Shows the modal box and returns once it is closed.
 void porumina_page_show_box(const char* text, const char* caption, std::int32_t stopIcon);

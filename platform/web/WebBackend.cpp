@@ -229,9 +229,15 @@ public:
     return std::make_unique<TWebWindow>(options, presenter, windows_);
   }
 
-  // Each press the page queued becomes the typed press of the window it landed on, at the scene
-  // point under it.
+  // A change of the page's viewport or device pixel ratio reaches every window as a display
+  // change, with the ratio as it is now; each press the page queued becomes the typed press of
+  // the window it landed on, at the scene point under it.
   void PumpEvents() override {
+    if (porumina_page_take_display_change() != 0) {
+      const TDisplayChangedMessage change{SystemSettings()};
+      for (const TWebWindow* window : windows_)
+        EventQueue().Post(window->Handle(), change);
+    }
     while (const std::optional<TPagePress> press = TakePagePress()) {
       const auto window =
           std::find_if(windows_.begin(), windows_.end(),

@@ -8,7 +8,9 @@
 // as typed messages at the scene point they cover; the modal box as the
 // page's <dialog>, which holds the program until it is closed; waits that give the browser its
 // turn and end early at a press; the monotonic clock (performance.now), the time of day (or the
-// seed the page's address gives, see TimeOfDayMilliseconds), the page's icon and a beep.
+// seed the page's address gives, see TimeOfDayMilliseconds), the page's icon and a beep; a
+// change of the page's viewport or device pixel ratio (a phone turned, the page zoomed or
+// resized) posted to every window as a display change.
 // Does not implement: keys (nothing in a page reaches the program's key handling), positions on
 // the screen (the page centres its canvases), the close button (closing the tab ends the page
 // and the program with it), boxes with more buttons or other icons.

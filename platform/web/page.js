@@ -8,6 +8,8 @@ const PoruminaPage = (() => {
   // Resolves the program's current wait, if it is waiting.
   let wake = null;
   const canvases = new Map(); // window handle -> canvas
+  // The viewport and device pixel ratio the program last chose its factor for.
+  let knownDisplay = currentDisplay();
   let ended = false;
   let failed = false;
 
@@ -43,13 +45,44 @@ const PoruminaPage = (() => {
     wakeProgram();
   }
 
-  // The canvas is as many device pixels as its backing store, so nothing resamples it.
+  // The canvas is as many device pixels as its backing store, from a whole device pixel, so
+  // nothing resamples it; it is centred in the viewport. A size of canvas.width / ratio CSS pixels
+  // would not do: layout rounds it to its own units (1/64 CSS pixel in Chromium), and at a ratio
+  // such as 3 the browser then resamples every row, dropping or doubling a column. A transform is
+  // exact, so the canvas keeps its size in CSS pixels and is scaled by 1 / ratio.
   function fitCss(canvas) {
     const ratio = window.devicePixelRatio || 1;
-    canvas.style.width = `${canvas.width / ratio}px`;
-    canvas.style.height = `${canvas.height / ratio}px`;
+    const view = document.documentElement;
+    const left = Math.max(0, Math.floor((view.clientWidth * ratio - canvas.width) / 2));
+    const top = Math.max(0, Math.floor((view.clientHeight * ratio - canvas.height) / 2));
+    canvas.style.width = `${canvas.width}px`;
+    canvas.style.height = `${canvas.height}px`;
+    canvas.style.transform = `matrix(${1 / ratio}, 0, 0, ${1 / ratio}, ${left / ratio}, ` +
+        `${top / ratio})`;
   }
-  window.addEventListener("resize", () => canvases.forEach(fitCss));
+  function currentDisplay() {
+    const view = document.documentElement;
+    return `${view.clientWidth}x${view.clientHeight}@${window.devicePixelRatio || 1}`;
+  }
+
+  // A phone turned, a window resized or zoomed: the canvases keep one pixel to a device pixel at
+  // once, and the program wakes to choose its factor again for the new room. A ratio can change
+  // without a resize (a window moved to another screen), which only a media query tells; and as
+  // a browser may tell either before its new ratio shows (Chromium's emulation does), the
+  // program compares the display with the one it knows at every pass as well.
+  function onDisplayChange() {
+    canvases.forEach(fitCss);
+    wakeProgram();
+  }
+  window.addEventListener("resize", onDisplayChange);
+  function watchRatio() {
+    const query = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    query.addEventListener("change", () => {
+      onDisplayChange();
+      watchRatio();
+    }, {once: true});
+  }
+  watchRatio();
 
   function element(id) {
     return document.getElementById(id);
@@ -123,10 +156,17 @@ const PoruminaPage = (() => {
     takePress() {
       return presses.shift();
     },
-    // Calls `resume` after `milliseconds`, or at the next press if that comes first; a negative
-    // bound waits for a press alone. Only one wait is open at a time: the program's.
+    // Whether the viewport or the ratio changed since the last call.
+    takeDisplayChange() {
+      const now = currentDisplay();
+      if (now === knownDisplay) return false;
+      knownDisplay = now;
+      return true;
+    },
+    // Calls `resume` after `milliseconds`, or at the next press or display change if that comes
+    // first; a negative bound waits for those alone. Only one wait is open at a time: the program's.
     wait(milliseconds, resume) {
-      if (presses.length > 0) {
+      if (presses.length > 0 || currentDisplay() !== knownDisplay) {
         setTimeout(resume, 0);
         return;
       }
@@ -186,3 +226,40 @@ const PoruminaPage = (() => {
     },
   };
 })();
+
+// The start: the program's module, then its data package and the program itself, in that order.
+// Everything is a file of the page's own, as its security policy wants: no inline script or
+// handler.
+var Module = {
+  print: (text) => console.log(text),
+  printErr: (text) => console.error(text),
+  onAbort: (reason) => PoruminaPage.fail(reason),
+};
+// A part of the page that fails to load, or an error nothing caught, ends the toy with its
+// reason rather than leaving a blank page.
+window.addEventListener("error", (event) => PoruminaPage.fail(event.message));
+window.addEventListener("unhandledrejection", (event) => PoruminaPage.fail(String(event.reason)));
+// Starting again keeps the address, and with it a seed.
+document.getElementById("again").href = window.location.href;
+for (const name of ["porumina-data.js", "porumina.js"]) {
+  const script = document.createElement("script");
+  script.src = name;
+  script.async = false; // in this order
+  script.addEventListener("error", () => PoruminaPage.fail(`${name} did not load`));
+  document.body.append(script);
+}
+
+// Once the page has loaded, a service worker keeps every file of this release for the next
+// visit, with or without a network (sw.js). A browser without one, or an origin that may not
+// have one, plays as before, from the server. A new release that takes over this page reloads
+// it, so one page never runs files of two releases.
+if ("serviceWorker" in navigator) {
+  const updating = navigator.serviceWorker.controller !== null;
+  navigator.serviceWorker.addEventListener("controllerchange", () => {
+    if (updating) window.location.reload();
+  });
+  window.addEventListener("load", () => {
+    navigator.serviceWorker.register("sw.js").catch((error) =>
+      console.warn(`porumina: no offline copy: ${error}`));
+  });
+}

@@ -1,4 +1,5 @@
-"""Debian's Chromium, headless, driven over the DevTools protocol through a pipe.
+"""Debian's Chromium, headless, driven over the DevTools protocol through a pipe: the same Page as
+firefox.py's, and Chromium's phone emulation besides.
 
 Only the Python standard library: the protocol's messages are JSON, each ended by a NUL byte, on
 the two file descriptors that --remote-debugging-pipe gives Chromium (3: to it, 4: from it).
@@ -12,6 +13,8 @@ import subprocess
 import tempfile
 import time
 
+from driver import Page as DriverPage, ProtocolError
+
 CHROMIUM = "/usr/bin/chromium"
 
 # Without the background-networking flags Chromium keeps trying hosts that a closed network
@@ -21,14 +24,18 @@ FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-
          "--remote-debugging-pipe"]
 
 
-class ProtocolError(Exception):
-    pass
+def installed():
+    return os.access(CHROMIUM, os.X_OK)
 
 
 class Browser:
-    """A Chromium of its own, with a new empty profile, closed by close()."""
+    """A Chromium of its own, with a new empty profile, closed by close(). `languages` are the
+    browser's languages, most wanted first."""
 
-    def __init__(self, log_path):
+    name = "chromium"
+
+    def __init__(self, log_path, languages=None):
+        self.languages = languages
         self.profile = tempfile.mkdtemp(prefix="porumina-chromium-")
         to_chromium_read, self.to_chromium = os.pipe()
         self.from_chromium, from_chromium_write = os.pipe()
@@ -94,25 +101,37 @@ class Browser:
                 self.events.append((answer.get("sessionId"), answer["method"], answer["params"]))
 
 
-class Page:
-    """One tab: a viewport of width x height CSS pixels at a device pixel ratio, optionally with
-    other browser languages, and scripts that run before the page's own."""
+class Page(DriverPage):
+    """One tab: a viewport of width x height CSS pixels at a device pixel ratio, and a script that
+    runs before the page's own. A phone's is a mobile viewport that takes touches."""
 
-    def __init__(self, browser, width=1024, height=768, ratio=1, languages=None, before=None):
+    def __init__(self, browser, width=1024, height=768, ratio=1, before=None, phone=False):
         self.browser = browser
+        self.phone = phone
         target = browser.call("Target.createTarget", {"url": "about:blank"})["targetId"]
         self.session = browser.call("Target.attachToTarget",
                                     {"targetId": target, "flatten": True})["sessionId"]
         self.call("Runtime.enable")
         self.call("Page.enable")
-        self.call("Emulation.setDeviceMetricsOverride",
-                  {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
-        if languages is not None:
+        self.set_viewport(width, height, ratio)
+        if phone:
+            self.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        if browser.languages is not None:
             agent = self.evaluate("navigator.userAgent")
             self.call("Emulation.setUserAgentOverride",
-                      {"userAgent": agent, "acceptLanguage": ",".join(languages)})
+                      {"userAgent": agent, "acceptLanguage": ",".join(browser.languages)})
         if before is not None:
             self.call("Page.addScriptToEvaluateOnNewDocument", {"source": before})
+
+    def set_viewport(self, width, height, ratio=1):
+        """The viewport's size in CSS pixels and its device pixel ratio; a phone's turns with it."""
+        metrics = {"width": width, "height": height, "deviceScaleFactor": ratio,
+                   "mobile": self.phone}
+        if self.phone:
+            metrics["screenOrientation"] = (
+                {"type": "portraitPrimary", "angle": 0} if height >= width
+                else {"type": "landscapePrimary", "angle": 90})
+        self.call("Emulation.setDeviceMetricsOverride", metrics)
 
     def call(self, method, params=None, timeout=30):
         return self.browser.call(method, params, self.session, timeout)
@@ -120,26 +139,15 @@ class Page:
     def goto(self, url):
         self.call("Page.navigate", {"url": url})
 
+    def reload(self):
+        self.call("Page.reload")
+
     def evaluate(self, expression, timeout=30):
         result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True,
                                                 "awaitPromise": True}, timeout)
         if "exceptionDetails" in result:
             raise ProtocolError(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")
-
-    def wait_for(self, expression, seconds, what):
-        """Polls `expression` until it is truthy; returns its value."""
-        deadline = time.monotonic() + seconds
-        while True:
-            try:
-                value = self.evaluate(expression)
-            except ProtocolError:
-                value = None  # the document may not be there yet
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise AssertionError(f"{what}: not within {seconds} s\n" + self.console())
-            time.sleep(0.05)
 
     def console(self):
         """What the page wrote to its console and the errors it threw, as text."""
@@ -156,11 +164,12 @@ class Page:
                              details.get("exception", {}).get("description", details.get("text", "")))
         return "\n".join(lines)
 
-    def screenshot(self, path):
-        data = base64.b64decode(self.call("Page.captureScreenshot", {"format": "png"})["data"])
-        with open(path, "wb") as file:
-            file.write(data)
-        return data
+    def capture(self, clip):
+        params = {"format": "png"}
+        if clip is not None:
+            x, y, width, height = clip
+            params["clip"] = {"x": x, "y": y, "width": width, "height": height, "scale": 1}
+        return base64.b64decode(self.call("Page.captureScreenshot", params)["data"])
 
     def press(self, x, y, button="left"):
         """A mouse button going down and up at CSS point (x, y) of the viewport."""
@@ -175,8 +184,16 @@ class Page:
                                                  "windowsVirtualKeyCode": 27})
 
     def touch(self, x, y):
-        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
-            self.call("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+        """A finger touching the screen at CSS point (x, y) and lifting."""
+        self.long_touch(x, y, 0)
+
+    def long_touch(self, x, y, seconds):
+        """A finger held on the screen at CSS point (x, y) for `seconds`."""
+        self.call("Input.dispatchTouchEvent", {"type": "touchStart",
+                                               "touchPoints": [{"x": x, "y": y}]})
+        if seconds > 0:
+            time.sleep(seconds)
+        self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
 
 def version():

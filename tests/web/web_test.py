@@ -1,16 +1,21 @@
-"""The page in Debian's Chromium, as a player meets it.
+"""The page in Debian's Chromium and Firefox, as a player meets it.
 
-    web_test.py CASE BUNDLE OUTPUT [NATIVE_FRAMES SOURCE_DIR]
+    web_test.py BROWSER CASE BUNDLE OUTPUT [NATIVE_FRAMES SOURCE_DIR]
 
-CASE: play | nosprite | nomidi | japanese | ratio2 | seed. BUNDLE is the built page's folder (build-web);
-OUTPUT receives the screenshots and Chromium's log. The seed case also runs NATIVE_FRAMES, the
-native build's frames of the same seed, from SOURCE_DIR, where the sprite is.
-Exit status 0: passed; 77: Chromium is not installed; anything else: failed.
+BROWSER: chromium | firefox. CASE: play | nosprite | nomidi | japanese | ratio2 | seed | offline, and in Chromium's phone
+emulation phone | rotation. BUNDLE is
+the built page's folder (build-web); OUTPUT receives the screenshots and the browser's log. The
+seed case also runs NATIVE_FRAMES, the native build's frames of the same seed, from SOURCE_DIR,
+where the sprite is. Every case runs in either browser through the same Page calls
+(chromium.py, firefox.py).
+Exit status 0: passed; 77: the browser is not installed; anything else: failed.
 """
 import functools
 import hashlib
 import http.server
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -25,8 +30,22 @@ END_MESSAGE = "せかいはふぃわくのかみにおおわれた"
 TITLE = "ポルミナ"
 
 # Runs before the page's scripts: counts the frames put on the page's canvases and keeps a
-# SHA-256 of the red, green and blue bytes of the first KEEP of them.
+# SHA-256 of the red, green and blue bytes of the first KEEP of them; counts the pointer presses
+# on a canvas and those the page left to the browser, and the context menus it let open; reports
+# on the console anything the page's security policy refused.
 FRAME_WATCH = """
+window.addEventListener("securitypolicyviolation", (event) => console.error(
+  `policy violation: ${event.effectiveDirective} refused ${event.blockedURI} ` +
+  `(${event.sourceFile}:${event.lineNumber})`));
+window.porumina_input = {presses: 0, unprevented: 0, menus: 0};
+window.addEventListener("pointerdown", (event) => {
+  if (!(event.target instanceof HTMLCanvasElement)) return;
+  window.porumina_input.presses += 1;
+  if (!event.defaultPrevented) window.porumina_input.unprevented += 1;
+});
+window.addEventListener("contextmenu", (event) => {
+  if (!event.defaultPrevented) window.porumina_input.menus += 1;
+});
 window.porumina_frames = {count: 0, keep: KEEP, digests: []};
 const put = CanvasRenderingContext2D.prototype.putImageData;
 CanvasRenderingContext2D.prototype.putImageData = function(image, ...rest) {
@@ -84,10 +103,11 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def serve(folder):
-    """Serves `folder` on a free port of 127.0.0.1; returns the server and its address."""
+def serve(folder, port=0):
+    """Serves `folder` on `port` (0: a free one) of 127.0.0.1; returns the server and its
+    address."""
     handler = functools.partial(Quiet, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, f"http://127.0.0.1:{server.server_address[1]}/"
 
@@ -95,6 +115,19 @@ def serve(folder):
 def check(condition, what, page=None):
     if not condition:
         raise AssertionError(what + ("\n" + page.console() if page is not None else ""))
+
+
+def check_quiet_console(page):
+    """Nothing went wrong on the way: no error on the page's console, no exception escaped."""
+    errors = [line for line in page.console().splitlines()
+              if line.startswith(("error:", "exception:"))]
+    check(not errors, "the page reported errors:\n" + "\n".join(errors))
+
+
+def check_no_violations(page):
+    """The page's security policy refused nothing."""
+    refused = [line for line in page.console().splitlines() if "policy violation:" in line]
+    check(not refused, "the page's security policy refused:\n" + "\n".join(refused))
 
 
 def frames(page):
@@ -130,6 +163,21 @@ def wait_ended(page, status):
     return ended
 
 
+def click_to_end(page, box, tap=False):
+    """Presses the scene fast until the end box opens; returns how many presses it took."""
+    deadline = time.monotonic() + 90
+    presses = 0
+    while not page.evaluate("document.getElementById('box').open"):
+        check(time.monotonic() < deadline, "90 s of rapid pressing never reached the end", page)
+        if tap:
+            page.touch(box["left"] + 5, box["top"] + 5)
+        else:
+            page.press(box["left"] + 5, box["top"] + 5)
+        presses += 1
+    check(page.evaluate(BOX_STATE)["text"] == END_MESSAGE, "the end box is not the end's")
+    return presses
+
+
 def case_play(page, address, output):
     page.goto(address + "index.html")
     wait_for_scene(page)
@@ -161,13 +209,7 @@ def case_play(page, address, output):
     print(f"black pixels: {before:.0f} before 60 clicks, {after:.0f} after")
     check(after > 3 * before, f"clicks did not blacken the scene: {before:.0f} -> {after:.0f}", page)
 
-    deadline = time.monotonic() + 90
-    clicks = 0
-    while not page.evaluate("document.getElementById('box').open"):
-        check(time.monotonic() < deadline, "90 s of rapid clicking never reached the end", page)
-        page.press(box["left"] + 5, box["top"] + 5)
-        clicks += 1
-    print(f"the end box after {clicks} more clicks")
+    print(f"the end box after {click_to_end(page, box)} more clicks")
     state = page.evaluate(BOX_STATE)
     check(state["text"] == END_MESSAGE and state["caption"] == TITLE and not state["stopIcon"],
           f"the end box says something else: {state}")
@@ -180,6 +222,7 @@ def case_play(page, address, output):
     check(ended["text"] == "The toy has ended." and ended["again"] == "Start again",
           f"the ended line is not the English one: {ended}")
     page.screenshot(os.path.join(output, "4-ended.png"))
+    check_quiet_console(page)
 
 
 def missing_sprite(page, address, output, ended_text, opens, close=close_box):
@@ -227,32 +270,110 @@ def case_japanese(page, address, output):
                    lambda p: p.escape())
 
 
+def check_scene(page, factor, ratio, shot):
+    """The scene is whole, centred and sharp at `factor` device pixels a scene pixel: the canvas
+    is 400 x 256 times that, shown one canvas pixel to a device pixel at `ratio`, and a
+    screenshot of it is made of factor x factor blocks of one colour each. Returns its box."""
+    box = page.evaluate(CANVAS_BOX)
+    wide, high = 400 * factor, 256 * factor
+    check((box["pixelsWide"], box["pixelsHigh"]) == (wide, high) and
+          abs(box["width"] - wide / ratio) < 0.02 and abs(box["height"] - high / ratio) < 0.02,
+          f"at ratio {ratio} the canvas is not {wide} x {high} pixels on "
+          f"{wide / ratio:.2f} x {high / ratio:.2f} CSS pixels: {box}", page)
+    for start, size, view in ((box["left"], box["width"], box["viewWidth"]),
+                              (box["top"], box["height"], box["viewHeight"])):
+        check(abs(start + size / 2 - view / 2) <= 1, f"the scene is not centred: {box}")
+    png = page.screenshot(shot, clip=(box["left"], box["top"], box["width"], box["height"]))
+    width, height, rows = read_png(png)
+    check((width, height) == (wide, high), f"the screenshot of the scene is {width} x {height}")
+    black = 0
+    for y in range(0, height, factor):
+        for x in range(0, width * 3, factor * 3):
+            colour = rows[y][x:x + 3]
+            check(all(rows[y + dy][x:x + factor * 3] == colour * factor for dy in range(factor)),
+                  f"the {factor} x {factor} block at device pixel ({x // 3}, {y}) is not of one "
+                  "colour")
+            black += colour == b"\0\0\0"
+    print(f"{width // factor * height // factor} blocks of {factor} x {factor} device pixels, "
+          f"{black} of them black")
+    check(black > 800, "the enlarged scene has no tendrils")
+    return box
+
+
 def case_ratio2(page, address, output):
     page.goto(address + "index.html")
     wait_for_scene(page)
-    box = page.evaluate(CANVAS_BOX)
-    check((box["pixelsWide"], box["pixelsHigh"], box["width"], box["height"]) == (800, 512, 400, 256),
-          f"at ratio 2 the canvas is not 800 x 512 pixels on 400 x 256 CSS pixels: {box}")
-    data = page.call("Page.captureScreenshot", {"format": "png", "clip": {
-        "x": box["left"], "y": box["top"], "width": 400, "height": 256, "scale": 1}})["data"]
-    import base64
-    png = base64.b64decode(data)
-    with open(os.path.join(output, "scene.png"), "wb") as file:
-        file.write(png)
-    width, height, rows = read_png(png)
-    check((width, height) == (800, 512), f"the screenshot of the scene is {width} x {height}")
-    black = 0
-    for y in range(0, height, 2):
-        top, bottom = rows[y], rows[y + 1]
-        for x in range(0, width * 3, 6):
-            block = top[x:x + 3]
-            check(top[x + 3:x + 6] == block and bottom[x:x + 3] == block and
-                  bottom[x + 3:x + 6] == block,
-                  f"the 2 x 2 block at device pixel ({x // 3}, {y}) is not of one colour")
-            black += block == b"\0\0\0"
-    print(f"{width // 2 * height // 2} blocks of 2 x 2 device pixels, {black} of them black")
-    check(black > 800, "the enlarged scene has no tendrils")
+    check_scene(page, 2, 2, os.path.join(output, "scene.png"))
     page.screenshot(os.path.join(output, "page.png"))
+
+
+def tap_scene(page, box, taps):
+    """Taps the scene's corners and middle, as a player's thumb does."""
+    points = [(box["left"] + 1, box["top"] + 1),
+              (box["left"] + box["width"] / 2, box["top"] + box["height"] / 2),
+              (box["left"] + box["width"] - 2, box["top"] + box["height"] - 2)]
+    for i in range(taps):
+        page.touch(*points[i % 3])
+        time.sleep(0.02)
+
+
+# Phones in Chromium's phone emulation, taking touches: CSS viewport, device pixel ratio, and the
+# factor the scene must show at (the ratio's whole part, lowered until the scene fits).
+PHONES = [("landscape", 740, 360, 3, 3), ("small", 320, 568, 2, 1), ("portrait", 360, 740, 3, 2)]
+
+
+def case_phone(page, address, output):
+    for name, width, height, ratio, factor in PHONES:
+        page.set_viewport(width, height, ratio)
+        page.goto(address + "index.html")
+        wait_for_scene(page)
+        box = check_scene(page, factor, ratio, os.path.join(output, f"{name}-scene.png"))
+        page.screenshot(os.path.join(output, f"{name}.png"))
+    # The portrait phone plays to the end with taps alone. Each tap is one press, which the page
+    # keeps to itself: two quick taps zoom nothing, and nothing scrolls or gets selected.
+    before = mean_black(page)
+    tap_scene(page, box, 120)
+    after = mean_black(page)
+    print(f"black pixels: {before:.0f} before 120 taps, {after:.0f} after")
+    check(after > 3 * before, f"taps did not blacken the scene: {before:.0f} -> {after:.0f}", page)
+    page.touch(box["left"] + 10, box["top"] + 10)
+    page.touch(box["left"] + 10, box["top"] + 10)
+    page.long_touch(box["left"] + 20, box["top"] + 20, 1.0)
+    state = page.evaluate("""({input: window.porumina_input, zoom: visualViewport.scale,
+        scrolled: window.scrollX + window.scrollY, selected: getSelection().toString()})""")
+    check(state["input"] == {"presses": 123, "unprevented": 0, "menus": 0} and
+          state["zoom"] == 1 and state["scrolled"] == 0 and state["selected"] == "",
+          f"123 taps were not 123 presses kept by the page: {state}", page)
+    print(f"the end box after {click_to_end(page, box, tap=True)} more taps")
+    page.screenshot(os.path.join(output, "portrait-end.png"))
+    ok = page.evaluate("""(() => { const b = document.getElementById("box-ok")
+                                    .getBoundingClientRect();
+                                   return {x: b.left + b.width / 2, y: b.top + b.height / 2}; })()""")
+    page.touch(ok["x"], ok["y"])
+    wait_ended(page, "0")
+    check_quiet_console(page)
+
+
+def case_rotation(page, address, output):
+    """A phone turned during play, and its page zoomed: the factor is chosen again each time, and
+    the toy plays on."""
+    page.set_viewport(360, 740, 3)
+    page.goto(address + "index.html")
+    wait_for_scene(page)
+    box = check_scene(page, 2, 3, os.path.join(output, "1-portrait.png"))
+    tap_scene(page, box, 30)
+    for step, (width, height, ratio, factor) in enumerate(
+            ((740, 360, 3, 3), (740, 360, 2, 2), (360, 740, 3, 2)), start=2):
+        page.set_viewport(width, height, ratio)
+        page.wait_for(f"document.querySelector('canvas').width === {400 * factor} && "
+                      f"devicePixelRatio === {ratio}", 10,
+                      f"the factor did not become {factor} at {width} x {height}, ratio {ratio}")
+        shown = frames(page)
+        page.wait_for(f"window.porumina_frames.count > {shown + 2}", 10, "the frames stopped")
+        box = check_scene(page, factor, ratio, os.path.join(output, f"{step}-{width}x{height}.png"))
+        tap_scene(page, box, 6)
+    check(page.evaluate("window.porumina_input.presses") == 48, "a tap was lost or doubled")
+    check_quiet_console(page)
 
 
 # The seeded run: the window's first paint and this many frames are compared.
@@ -271,16 +392,103 @@ def case_seed(page, address, output, native, source_dir):
     ours = [hashlib.sha256(raw[i * frame:(i + 1) * frame]).hexdigest() for i in range(count + 1)]
     # The first picture is the window's first paint; the frames follow it.
     for i in range(count + 1):
-        check(web[i] == ours[i], f"picture {i} differs between Chromium and the native build")
+        check(web[i] == ours[i], f"picture {i} differs between the browser and the native build")
     check(len(set(ours)) > count // 2, "the frames do not change: nothing was compared")
     print(f"seed {SEED}: the first paint and {count} frames hash the same in both")
     page.screenshot(os.path.join(output, "seeded.png"))
 
 
+# The caches the page's service worker keeps, each with the number of files in it, once the
+# worker is active.
+CACHES = """(async () => {
+  await navigator.serviceWorker.ready;
+  const counts = {};
+  for (const name of await caches.keys())
+    counts[name] = (await (await caches.open(name)).keys()).length;
+  return counts;
+})()"""
+
+
+def worker_release(folder):
+    """The cache name and the files of the service worker in `folder`."""
+    with open(os.path.join(folder, "sw.js")) as file:
+        text = file.read()
+    name = re.search(r'const CACHE = "([^"]+)";', text).group(1)
+    files = json.loads(re.search(r"const FILES = (\[[^\]]*\]);", text).group(1))
+    return name, files
+
+
+def case_offline(page, address, output, bundle, source_dir):
+    """Installable, and playable with the server stopped; a new release replaces the old one after
+    one reload, and an old file is never served with it."""
+    old_name, files = worker_release(bundle)
+    server, address = serve(bundle)
+    port = server.server_address[1]
+    try:
+        page.goto(address + "index.html")
+        wait_for_scene(page)
+        box = page.evaluate(CANVAS_BOX)
+        kept = page.wait_for(f"({CACHES}).then((c) => c[{old_name!r}] === {len(files)} && c)", 30,
+                             "the service worker did not keep the page's files")
+        check(list(kept) == [old_name], f"other caches than the release's: {kept}")
+        if page.browser.name == "chromium":
+            errors = page.call("Page.getInstallabilityErrors")["installabilityErrors"]
+            check(errors == [], f"Chromium says the page cannot be installed: {errors}")
+        # The server stops; the page plays from what the worker kept.
+        server.shutdown()
+        server.server_close()
+        page.reload()
+        wait_for_scene(page)
+        page.screenshot(os.path.join(output, "1-offline.png"))
+        print(f"offline: the end box after {click_to_end(page, box)} clicks")
+        close_box(page)
+        wait_ended(page, "0")
+
+        # A new release: one file changed, the worker written again by the build's own script.
+        release = os.path.join(output, "release-b")
+        shutil.rmtree(release, ignore_errors=True)
+        os.makedirs(release)
+        for name in files[1:] + ["sw.js"]:
+            shutil.copy(os.path.join(bundle, name), release)
+        with open(os.path.join(release, "page.js"), "a") as file:
+            file.write('\ndocument.documentElement.dataset.release = "b";\n')
+        subprocess.run(["cmake", f"-DTEMPLATE={source_dir}/platform/web/sw.js.in",
+                        f"-DFOLDER={release}", "-DFILES=" + ",".join(files[1:]),
+                        "-P", f"{source_dir}/web/ServiceWorker.cmake"], check=True)
+        new_name, _ = worker_release(release)
+        check(new_name != old_name, "a changed file did not rename the cache")
+        server, _ = serve(release, port)
+        page.reload()
+        page.wait_for("document.documentElement.dataset.release === 'b' && "
+                      "document.querySelector('canvas:not([hidden])') !== null", 30,
+                      "one reload did not bring the new release")
+        kept = page.wait_for(f"({CACHES}).then((c) => Object.keys(c).length === 1 && c)", 30,
+                             "the old release's cache was not dropped")
+        check(kept == {new_name: len(files)}, f"the caches are not the new release's: {kept}")
+        server.shutdown()
+        server.server_close()
+        page.reload()
+        page.wait_for("document.documentElement.dataset.release === 'b'", 30,
+                      "offline, the new release was not served")
+        wait_for_scene(page)
+        page.screenshot(os.path.join(output, "2-new-release-offline.png"))
+        check_quiet_console(page)
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
 def main():
-    case, bundle, output = sys.argv[1:4]
-    if not os.access(chromium.CHROMIUM, os.X_OK):
-        print(f"{chromium.CHROMIUM} is not installed")
+    browser_name, case, bundle, output = sys.argv[1:5]
+    if browser_name == "firefox":
+        import firefox as driver  # Debian's python3-websocket, which only Firefox needs
+    elif browser_name == "chromium":
+        driver = chromium
+    else:
+        print(f"no browser {browser_name}: chromium or firefox")
+        return 2
+    if not driver.installed():
+        print(f"{browser_name} is not installed")
         return 77
     if not os.path.isfile(os.path.join(bundle, "porumina.wasm")):
         print(f"no page in {bundle}: build it with tools/web.sh --build-only")
@@ -294,19 +502,24 @@ def main():
             n for n in names if n == "libGuruGuruSMF.wasm" or os.path.isdir(os.path.join(folder, n))])
         bundle = copy
     server, address = serve(bundle)
-    browser = chromium.Browser(os.path.join(output, "chromium.log"))
+    languages = ["ja-JP", "ja", "en"] if case == "japanese" else None
+    browser = driver.Browser(os.path.join(output, f"{browser_name}.log"), languages)
     try:
         options = {"ratio": 2} if case == "ratio2" else {}
-        if case == "japanese":
-            options["languages"] = ["ja-JP", "ja", "en"]
+        if case in ("phone", "rotation"):
+            check(browser_name == "chromium", "the phone cases use Chromium's phone emulation")
+            options["phone"] = True
         keep = SEEDED_FRAMES + 1 if case == "seed" else 0
-        page = chromium.Page(browser, before=FRAME_WATCH.replace("KEEP", str(keep)), **options)
+        page = driver.Page(browser, before=FRAME_WATCH.replace("KEEP", str(keep)), **options)
         if case == "seed":
-            case_seed(page, address, output, *sys.argv[4:6])
+            case_seed(page, address, output, *sys.argv[5:7])
+        elif case == "offline":
+            case_offline(page, address, output, bundle, sys.argv[6])
         else:
             {"play": case_play, "nosprite": case_nosprite, "nomidi": case_nomidi,
-             "japanese": case_japanese,
-             "ratio2": case_ratio2}[case](page, address, output)
+             "japanese": case_japanese, "ratio2": case_ratio2, "phone": case_phone,
+             "rotation": case_rotation}[case](page, address, output)
+        check_no_violations(page)
     finally:
         browser.close()
         server.shutdown()
