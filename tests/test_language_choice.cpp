@@ -32,6 +32,14 @@ TEST(LanguageChoiceTest, TheFirstLanguageTheProgramSpeaksWins) {
     EXPECT_EQ(ChooseLanguage(c.Wanted, catalogues), c.Chosen) << "wanted: " << c.Wanted;
 }
 
+TEST(LanguageChoiceTest, NamesSplitAtCommasWithoutEmptyOnes) {
+  using TNames = std::vector<std::string>;
+  EXPECT_EQ(SplitNames("ja"), TNames{"ja"});
+  EXPECT_EQ(SplitNames("ja,pt_BR"), (TNames{"ja", "pt_BR"}));
+  EXPECT_EQ(SplitNames(",ja,,pt_BR,"), (TNames{"ja", "pt_BR"}));
+  EXPECT_EQ(SplitNames(""), TNames{});
+}
+
 TEST(LanguageChoiceTest, LocaleNamesTheCatalogueOrEnglish) {
   EXPECT_EQ(LocaleForLanguage("ja"), "ja.UTF-8");
   EXPECT_EQ(LocaleForLanguage(""), "C.UTF-8");

@@ -1,9 +1,7 @@
 // The page's entry: the same program as the desktop's, on the web backend.
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <vector>
 
 #include "Application.h"
 #include "LanguageChoice.h"
@@ -13,20 +11,6 @@
 #include "WebBackend.h"
 
 namespace {
-
-// The catalogues built into the page, as po/LINGUAS lists them (joined by commas).
-std::vector<std::string> Catalogues() {
-  std::vector<std::string> names;
-  const std::string list = PORUMINA_LANGUAGES;
-  std::size_t at = 0;
-  while (at < list.size()) {
-    const std::size_t end = std::min(list.find(',', at), list.size());
-    if (end > at)
-      names.push_back(list.substr(at, end - at));
-    at = end + 1;
-  }
-  return names;
-}
 
 std::string BrowserLanguages() {
   std::string text(64, '\0');
@@ -46,7 +30,7 @@ int main() {
   try {
     // The player's language comes from the browser, not from an environment. The catalogues lie
     // in the page's bundle where an installed program would find them.
-    InitTranslationIn(ChooseLanguage(BrowserLanguages(), Catalogues()));
+    InitTranslationIn(ChooseLanguage(BrowserLanguages(), SplitNames(PORUMINA_LANGUAGES)));
     const int status = RunProgram(CreateWebBackend, ProgramBody);
     ShowPageEnded(status);
     return status;

@@ -1,12 +1,10 @@
 // The Windows program's entry: the same program as the desktop's, on the Win32 backend. What the
 // desktop's loader and locale do before main, it does here: it binds the MIDI library from the
 // data folder and speaks the system's UI language.
-#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "Application.h"
 #include "CommandLine.h"
@@ -17,28 +15,10 @@
 #include "Translate.h"
 #include "WindowsBackend.h"
 
-namespace {
-
-// The catalogues built beside the program, as po/LINGUAS lists them (joined by commas).
-std::vector<std::string> Catalogues() {
-  std::vector<std::string> names;
-  const std::string list = PORUMINA_LANGUAGES;
-  std::size_t at = 0;
-  while (at < list.size()) {
-    const std::size_t end = std::min(list.find(',', at), list.size());
-    if (end > at)
-      names.push_back(list.substr(at, end - at));
-    at = end + 1;
-  }
-  return names;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
   // Windows has no locale variables of its own: gettext reads LANG, set here from the system's UI
   // language. LANGUAGE, when set, still wins, as gettext gives it precedence.
-  const std::string language = ChooseLanguage(SystemUiLanguage(), Catalogues());
+  const std::string language = ChooseLanguage(SystemUiLanguage(), SplitNames(PORUMINA_LANGUAGES));
   _putenv_s("LANG", LocaleForLanguage(language).c_str());
   _putenv_s("LC_ALL", "");
   _putenv_s("LC_MESSAGES", "");

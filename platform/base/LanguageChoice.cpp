@@ -62,6 +62,17 @@ std::string ChooseLanguage(std::string_view wanted, std::span<const std::string>
   return "";
 }
 
+std::vector<std::string> SplitNames(std::string_view joined) {
+  std::vector<std::string> names;
+  while (!joined.empty()) {
+    const std::size_t comma = std::min(joined.find(','), joined.size());
+    if (comma > 0)
+      names.emplace_back(joined.substr(0, comma));
+    joined.remove_prefix(std::min(comma + 1, joined.size()));
+  }
+  return names;
+}
+
 std::string LocaleForLanguage(const std::string& language) {
   return language.empty() ? "C.UTF-8" : language + ".UTF-8";
 }
