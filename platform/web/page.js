@@ -60,6 +60,7 @@ const PoruminaPage = (() => {
     canvas.style.transform = `matrix(${1 / ratio}, 0, 0, ${1 / ratio}, ${left / ratio}, ` +
         `${top / ratio})`;
   }
+
   function currentDisplay() {
     const view = document.documentElement;
     return `${view.clientWidth}x${view.clientHeight}@${window.devicePixelRatio || 1}`;
