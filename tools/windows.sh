@@ -96,14 +96,19 @@ if [[ ! -f $intl/lib/libintl.a ]]; then
   # and configure.ac (Java), none of which a static libintl uses, so the generated files
   # are not made again (that would need autotools); the patched sources' newer times would ask
   # for it.
+  # The prefix is compiled in as libintl's default catalogue folder, which the program never
+  # uses (it binds its own, beside it); a fixed one keeps the build's folder out of the program.
+  # The library is installed through a staging folder into $intl.
   no_autotools=(ACLOCAL=true AUTOCONF=true AUTOMAKE=true AUTOHEADER=true)
   (cd "$deps/intl-build" &&
-    "$src/gettext-runtime/configure" --host=$host --prefix="$intl" --disable-shared \
+    "$src/gettext-runtime/configure" --host=$host --prefix=/usr/local --disable-shared \
       --enable-static --disable-threads --disable-java --disable-csharp --disable-libasprintf \
       --disable-openmp --disable-curses --without-libiconv-prefix --without-libintl-prefix \
       CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS="-O2 $(prefix_map "$src" gettext)" >configure.log &&
     make "${no_autotools[@]}" -C intl -j"$jobs" >make.log &&
-    make "${no_autotools[@]}" -C intl install >install.log) ||
+    make "${no_autotools[@]}" -C intl install DESTDIR="$deps/intl-build/staging" >install.log &&
+    rm -rf "$intl" && mkdir -p "$intl" &&
+    cp -r "$deps/intl-build/staging/usr/local/lib" "$deps/intl-build/staging/usr/local/include" "$intl/") ||
     { echo "windows.sh: building libintl failed; see $deps/intl-build/*.log" >&2; exit 1; }
 fi
 
