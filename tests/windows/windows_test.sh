@@ -179,13 +179,12 @@ PY
   ;;
 suites)
   start_xvfb
-  # test_bmp's cases that switch the language back and forth are left out: under Wine, libintl
-  # keeps answering in the language of an earlier case.
-  declare -A filters=([test_bmp]='-*SpeaksTheLocalesLanguage:*RelativePathNamesTheWorkingFolder*')
+  # test_bmp's POSIX cases (a FIFO, ENOTDIR, a file mode that locks out its owner) are not
+  # compiled for Windows; everything else runs.
   for suite in test_bitmap test_lineraster test_bmp test_jpeg test_frames; do
     exe=$build/tests/$suite.exe
     [[ -f $exe ]] || fail "$exe is not built (tools/windows.sh --build-only --tests)"
-    wine "$exe" --gtest_brief=1 "--gtest_filter=${filters[$suite]:-*}" >"$OUTPUT/$suite.log" 2>&1 ||
+    wine "$exe" --gtest_brief=1 >"$OUTPUT/$suite.log" 2>&1 ||
       { cat "$OUTPUT/$suite.log"; fail "$suite failed under Wine"; }
     echo "$suite: $(grep -E '^\[  PASSED  \]' "$OUTPUT/$suite.log")"
   done
