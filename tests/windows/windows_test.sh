@@ -223,7 +223,14 @@ PY
   # Started as its Start-menu entry starts it, in its own folder; closed as a player closes it.
   start_wine "$folder"
   wait_window 60 "the installed program's window" sized 400x256
+  # The scene, not a blank window: the girl read from the installed dat\ and her tendrils.
+  for _ in $(seq 50); do
+    read -r black _ other < <(pixels "$WINDOW" 0 0 400 256)
+    ((black + other > 1000)) && break
+    sleep 0.2
+  done
   screenshot "$WINDOW" installed
+  ((black + other > 1000)) || fail "the installed program's window shows no scene"
   close_program "$WINDOW" 0
   # The uninstaller copies itself to Temp and runs from there; wineserver -w waits for the copy.
   quietly wine "$folder/uninstall.exe" /S || fail "the uninstaller ended with status $?"
