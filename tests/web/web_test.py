@@ -181,12 +181,8 @@ def click_to_end(page, box, tap=False):
 def case_play(page, address, output):
     page.goto(address + "index.html")
     wait_for_scene(page)
-    box = page.evaluate(CANVAS_BOX)
-    check((box["pixelsWide"], box["pixelsHigh"], box["width"], box["height"]) == (400, 256, 400, 256),
-          f"the scene is not 400 x 256 at ratio 1: {box}")
-    for start, size, view in ((box["left"], box["width"], box["viewWidth"]),
-                              (box["top"], box["height"], box["viewHeight"])):
-        check(abs(start + size / 2 - view / 2) <= 1, f"the scene is not centred: {box}")
+    # 1024 x 768 CSS pixels at ratio 1 have room for the scene twice over, not three times.
+    box = check_scene(page, 2, 1, os.path.join(output, "scene.png"))
     check(page.evaluate("document.title") == TITLE, "the page is not titled " + TITLE)
     loaded = page.evaluate("performance.getEntriesByType('resource').map((e) => e.name)")
     check(any(name.endswith("/libGuruGuruSMF.wasm") for name in loaded),
@@ -303,6 +299,7 @@ def check_scene(page, factor, ratio, shot):
 def case_ratio2(page, address, output):
     page.goto(address + "index.html")
     wait_for_scene(page)
+    # 560 x 400 CSS pixels at ratio 2 are 1120 x 800 device pixels: room for 2, not 3.
     check_scene(page, 2, 2, os.path.join(output, "scene.png"))
     page.screenshot(os.path.join(output, "page.png"))
 
@@ -318,8 +315,9 @@ def tap_scene(page, box, taps):
 
 
 # Phones in Chromium's phone emulation, taking touches: CSS viewport, device pixel ratio, and the
-# factor the scene must show at (the ratio's whole part, lowered until the scene fits).
-PHONES = [("landscape", 740, 360, 3, 3), ("small", 320, 568, 2, 1), ("portrait", 360, 740, 3, 2)]
+# factor the scene must show at (the largest, at most 4, whose scene fits the viewport in device
+# pixels: 740 x 360 at 3 is 2220 x 1080, room for four times 256).
+PHONES = [("landscape", 740, 360, 3, 4), ("small", 320, 568, 2, 1), ("portrait", 360, 740, 3, 2)]
 
 
 def case_phone(page, address, output):
@@ -363,7 +361,7 @@ def case_rotation(page, address, output):
     box = check_scene(page, 2, 3, os.path.join(output, "1-portrait.png"))
     tap_scene(page, box, 30)
     for step, (width, height, ratio, factor) in enumerate(
-            ((740, 360, 3, 3), (740, 360, 2, 2), (360, 740, 3, 2)), start=2):
+            ((740, 360, 3, 4), (740, 360, 2, 2), (360, 740, 3, 2)), start=2):
         page.set_viewport(width, height, ratio)
         page.wait_for(f"document.querySelector('canvas').width === {400 * factor} && "
                       f"devicePixelRatio === {ratio}", 10,
@@ -505,7 +503,10 @@ def main():
     languages = ["ja-JP", "ja", "en"] if case == "japanese" else None
     browser = driver.Browser(os.path.join(output, f"{browser_name}.log"), languages)
     try:
-        options = {"ratio": 2} if case == "ratio2" else {}
+        # The viewport in CSS pixels and its ratio decide the factor: the seeded frames are
+        # compared at 1, as the native build draws them.
+        options = {"ratio2": {"width": 560, "height": 400, "ratio": 2},
+                   "seed": {"width": 700, "height": 500}}.get(case, {})
         if case in ("phone", "rotation"):
             check(browser_name == "chromium", "the phone cases use Chromium's phone emulation")
             options["phone"] = True
