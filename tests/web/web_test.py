@@ -7,62 +7,26 @@ emulation phone | rotation. BUNDLE is
 the built page's folder (build-web); OUTPUT receives the screenshots and the browser's log. The
 seed case also runs NATIVE_FRAMES, the native build's frames of the same seed, from SOURCE_DIR,
 where the sprite is. Every case runs in either browser through the same Page calls
-(chromium.py, firefox.py).
+(chromium.py, firefox.py in tools/browsers/).
 Exit status 0: passed; 77: the browser is not installed; anything else: failed.
 """
-import functools
 import hashlib
-import http.server
 import json
 import os
 import re
 import shutil
 import subprocess
 import sys
-import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "..", "tools", "browsers")]
 import chromium  # noqa: E402
+from pages import FRAME_WATCH, serve  # noqa: E402
 from pngread import read_png  # noqa: E402
 
 END_MESSAGE = "せかいはふぃわくのかみにおおわれた"
 TITLE = "ポルミナ"
-
-# Runs before the page's scripts: counts the frames put on the page's canvases and keeps a
-# SHA-256 of the red, green and blue bytes of the first KEEP of them; counts the pointer presses
-# on a canvas and those the page left to the browser, and the context menus it let open; reports
-# on the console anything the page's security policy refused.
-FRAME_WATCH = """
-window.addEventListener("securitypolicyviolation", (event) => console.error(
-  `policy violation: ${event.effectiveDirective} refused ${event.blockedURI} ` +
-  `(${event.sourceFile}:${event.lineNumber})`));
-window.porumina_input = {presses: 0, unprevented: 0, menus: 0};
-window.addEventListener("pointerdown", (event) => {
-  if (!(event.target instanceof HTMLCanvasElement)) return;
-  window.porumina_input.presses += 1;
-  if (!event.defaultPrevented) window.porumina_input.unprevented += 1;
-});
-window.addEventListener("contextmenu", (event) => {
-  if (!event.defaultPrevented) window.porumina_input.menus += 1;
-});
-window.porumina_frames = {count: 0, keep: KEEP, digests: []};
-const put = CanvasRenderingContext2D.prototype.putImageData;
-CanvasRenderingContext2D.prototype.putImageData = function(image, ...rest) {
-  put.call(this, image, ...rest);
-  if (!this.canvas.isConnected) return;  // the page's icon
-  const watch = window.porumina_frames;
-  watch.count += 1;
-  if (watch.digests.length < watch.keep) {
-    const rgb = new Uint8Array(image.width * image.height * 3);
-    for (let i = 0, j = 0; i < image.data.length; i += 4, j += 3) {
-      rgb[j] = image.data[i]; rgb[j + 1] = image.data[i + 1]; rgb[j + 2] = image.data[i + 2];
-    }
-    watch.digests.push(crypto.subtle.digest("SHA-256", rgb).then((d) =>
-      Array.from(new Uint8Array(d), (b) => b.toString(16).padStart(2, "0")).join("")));
-  }
-};
-"""
 
 # The black pixels of the visible canvas as it is now.
 BLACK = """(() => {
@@ -96,20 +60,6 @@ ENDED = """(() => ({status: document.body.dataset.exitStatus,
   text: document.getElementById("ended-text").textContent,
   again: document.getElementById("again").textContent,
   canvases: document.querySelectorAll("canvas").length}))()"""
-
-
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def serve(folder, port=0):
-    """Serves `folder` on `port` (0: a free one) of 127.0.0.1; returns the server and its
-    address."""
-    handler = functools.partial(Quiet, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server, f"http://127.0.0.1:{server.server_address[1]}/"
 
 
 def check(condition, what, page=None):
