@@ -47,6 +47,8 @@ WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix cmake make gettext python3
   # unpacking a source package: its tarballs and Debian's patches
   patch xz-utils
+  # the release's installer (tools/windows/package.py)
+  nsis
   # starting it
   wine
 )

@@ -2,6 +2,8 @@
 # Proves that the release is reproducible: builds it twice with tools/release.sh, each time in a
 # clean clone of this checkout's commit, with everything that must not matter changed between the
 # two, and fails unless both dist/SHA256SUMS are the same. On a difference diffoscope shows it.
+# Each must hold the Debian package, the web bundle and the two Windows files, unless its log
+# says why it left the Windows files out (Debian 13 here: tools/windows.sh's status 3).
 #
 #   tools/release-check.sh
 #
@@ -76,6 +78,13 @@ build() {
     fail "the $name build's SHA256SUMS names no Debian package"
   grep -qE '^[0-9a-f]{64}  porumina-web-[^ ]+\.tar\.gz$' "$folder/dist/SHA256SUMS" ||
     fail "the $name build's SHA256SUMS names no web bundle"
+  # The Windows files, unless the build said why it left them out (tools/release.sh).
+  if ! grep -q '^release: leaving out porumina-.*-win64\.zip' "$log"; then
+    grep -qE '^[0-9a-f]{64}  porumina-[^ ]+-win64\.zip$' "$folder/dist/SHA256SUMS" ||
+      fail "the $name build's SHA256SUMS names no Windows zip"
+    grep -qE '^[0-9a-f]{64}  porumina-[^ ]+-win64-setup\.exe$' "$folder/dist/SHA256SUMS" ||
+      fail "the $name build's SHA256SUMS names no Windows installer"
+  fi
   (cd "$folder/dist" && sha256sum --quiet -c SHA256SUMS) ||
     fail "the $name build's SHA256SUMS does not match its dist/"
   local started

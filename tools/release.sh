@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Builds the release of the checked-out commit into dist/: the Debian package for the Debian
-# release this machine runs, the web page as porumina-web-<version>.tar.gz, and SHA256SUMS over
-# everything in dist/. The same commit gives the
+# release this machine runs, the web page as porumina-web-<version>.tar.gz, the Windows program
+# as porumina-<version>-win64.zip (the portable folder) and porumina-<version>-win64-setup.exe
+# (its installer), and SHA256SUMS over everything in dist/. The same commit gives the
 # same bytes from any folder, under any umask, time zone or locale, on any day
 # (tools/release-check.sh proves it; docs/packaging.md says how to check a release by hand).
 #
 #   tools/release.sh
 #
-# The build folders, build-release/ and build-release-web/, and dist/ are made anew on every run.
+# The build folders, build-release/, build-release-web/ and build-release-windows/ (the Windows
+# program's libraries with it), and dist/ are made anew on every run. Where tools/windows.sh
+# cannot fetch a library's source package (status 3: Debian 13's gettext here), the two Windows
+# files are left out, saying so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -61,6 +65,22 @@ cmake --install "$web_build" --prefix "$web_build/bundle/$bundle"
 # and gzip without a name or time: the archive holds nothing of the machine or the moment.
 tar -C "$web_build/bundle" --sort=name --owner=0 --group=0 --numeric-owner \
   --mode=u=rwX,go=rX --mtime="@$SOURCE_DATE_EPOCH" -cf - "$bundle" | gzip -9n >"$dist/$bundle.tar.gz"
+
+# --- The Windows program -------------------------------------------------------------------
+# Cross-built from nothing, its libraries from Debian's source packages included, then packed by
+# tools/windows/package.py: the zip and the NSIS installer, with the package's version, as the page.
+windows_build=build-release-windows
+rm -rf "$windows_build"
+windows_status=0
+tools/windows.sh --build-only --out "$windows_build" --reproducible || windows_status=$?
+if ((windows_status == 3)); then
+  echo "release: leaving out porumina-$version-win64.zip and its installer: the Windows program" \
+    "could not be built here, as a source package could not be fetched (above)" >&2
+elif ((windows_status != 0)); then
+  exit "$windows_status"
+else
+  tools/windows/package.py "$windows_build" "$version" "$dist"
+fi
 
 # --- Checksums over everything in dist/ -----------------------------------------------------
 # Names in byte order whatever the locale, so the file itself is the same everywhere.

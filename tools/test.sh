@@ -18,7 +18,8 @@ tools/web.sh --build-only
 windows_status=0
 tools/windows.sh --build-only --tests || windows_status=$?
 if ((windows_status == 3)); then
-  echo "=== The Windows program was not built: a source package could not be fetched (above) ==="
+  echo "=== The Windows program was not built, as a source package could not be fetched (above):" \
+    "the windows_* tests skip and the release leaves out its Windows files ==="
 elif ((windows_status != 0)); then
   exit "$windows_status"
 fi

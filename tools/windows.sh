@@ -9,9 +9,11 @@
 # --reproducible: keep the checkout's folder out of what is built, as tools/release.sh needs.
 # --tests: build the window-free test suites too (tools/test.sh runs them under Wine).
 # libjpeg-turbo and gettext's libintl are cross-built from Debian's own source packages
-# (tools/deps.sh source) into DIR/deps/, once; nothing else is downloaded. Exit status 3: a
-# source package could not be fetched (Debian 13's gettext: its .debian.tar.xz answers 404 from
-# this workplace's mirror).
+# (tools/deps.sh source) into DIR/deps/, once; nothing else is downloaded. Exit status 3: on a
+# release other than Debian 12, the mirror answers "404 Not Found" for a file of one of those
+# source packages (Debian 13's gettext_0.23.1-2.debian.tar.xz here), so the program cannot be
+# built there; any other failure, and any on Debian 12, where the Windows program is built and
+# tested, is status 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=1
@@ -47,9 +49,28 @@ deps=$out/deps
 # paths would reach the objects; a release keeps them out.
 prefix_map() { [[ $reproducible == ON ]] && echo "-ffile-prefix-map=$1=$2"; true; }
 
+# Fetches Debian's source package $1 into $deps/source/$1; see the exit statuses above.
+fetch_source() {
+  local log=$deps/fetch-$1.log status=0 missing release codename
+  mkdir -p "$deps"
+  tools/deps.sh source "$1" "$deps/source" 2>&1 | tee "$log" || status=$?
+  ((status == 0)) && return
+  missing=$(grep -oE 'Failed to fetch [^ ]+ +404 +Not Found' "$log" | awk '{ print $4 }' | head -n 1)
+  release=$(. /etc/os-release && echo "${PRETTY_NAME:-an unknown system}")
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  if [[ -n $missing && $codename != bookworm ]]; then
+    echo "windows.sh: the Windows program cannot be built on $release: the mirror answers" \
+      "\"404 Not Found\" for ${missing##*/} ($missing), a file of Debian's $1 source package," \
+      "from which it is cross-built (exit status 3)" >&2
+    exit 3
+  fi
+  echo "windows.sh: cannot fetch Debian's $1 source package (above)" >&2
+  exit 1
+}
+
 jpeg=$deps/jpeg
 if [[ ! -f $jpeg/lib/libjpeg.a ]]; then
-  tools/deps.sh source libjpeg-turbo "$deps/source" || exit 3
+  fetch_source libjpeg-turbo
   src=$deps/source/libjpeg-turbo
   # No SIMD: its x86 code needs nasm, and the sprite is decoded once. Only the static library.
   rm -rf "$deps/jpeg-build"
@@ -66,7 +87,7 @@ fi
 
 intl=$deps/intl
 if [[ ! -f $intl/lib/libintl.a ]]; then
-  tools/deps.sh source gettext "$deps/source" || exit 3
+  fetch_source gettext
   src=$deps/source/gettext
   rm -rf "$deps/intl-build"
   mkdir -p "$deps/intl-build"
@@ -75,14 +96,19 @@ if [[ ! -f $intl/lib/libintl.a ]]; then
   # and configure.ac (Java), none of which a static libintl uses, so the generated files
   # are not made again (that would need autotools); the patched sources' newer times would ask
   # for it.
+  # The prefix is compiled in as libintl's default catalogue folder, which the program never
+  # uses (it binds its own, beside it); a fixed one keeps the build's folder out of the program.
+  # The library is installed through a staging folder into $intl.
   no_autotools=(ACLOCAL=true AUTOCONF=true AUTOMAKE=true AUTOHEADER=true)
   (cd "$deps/intl-build" &&
-    "$src/gettext-runtime/configure" --host=$host --prefix="$intl" --disable-shared \
+    "$src/gettext-runtime/configure" --host=$host --prefix=/usr/local --disable-shared \
       --enable-static --disable-threads --disable-java --disable-csharp --disable-libasprintf \
       --disable-openmp --disable-curses --without-libiconv-prefix --without-libintl-prefix \
       CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS="-O2 $(prefix_map "$src" gettext)" >configure.log &&
     make "${no_autotools[@]}" -C intl -j"$jobs" >make.log &&
-    make "${no_autotools[@]}" -C intl install >install.log) ||
+    make "${no_autotools[@]}" -C intl install DESTDIR="$deps/intl-build/staging" >install.log &&
+    rm -rf "$intl" && mkdir -p "$intl" &&
+    cp -r "$deps/intl-build/staging/usr/local/lib" "$deps/intl-build/staging/usr/local/include" "$intl/") ||
     { echo "windows.sh: building libintl failed; see $deps/intl-build/*.log" >&2; exit 1; }
 fi
 
