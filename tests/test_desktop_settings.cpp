@@ -71,6 +71,12 @@ TEST(DesktopSettingsTest, EachSourceAsksForItsScale) {
       {"device pixel ratio not a number", SystemOnly({.DevicePixelRatio = std::nan("")}), none, 1},
       {"GDK_SCALE wins over the device pixel ratio", SystemOnly({.DevicePixelRatio = 3.0}, "2"),
        none, 2},
+      // A page asks for the largest factor; its window's fitting lowers it to what its viewport
+      // takes, whatever the ratio.
+      {"the largest that fits", SystemOnly({.DevicePixelRatio = 1.0, .LargestThatFits = true}),
+       none, 4},
+      {"GDK_SCALE wins over the largest that fits", SystemOnly({.LargestThatFits = true}, "2"),
+       none, 2},
       {"system DPI 192", SystemOnly({.SystemDpi = 192}), none, 2},
       {"system DPI 144 rounds down", SystemOnly({.SystemDpi = 144}), none, 1},
       {"system DPI 480 is cut to 4", SystemOnly({.SystemDpi = 480}), none, 4},

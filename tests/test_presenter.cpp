@@ -379,11 +379,13 @@ TEST_F(ScaledFormTest, BoxWithoutAWindowTakesTheDesktopsScale) {
   }
 }
 
-// A phone turned, or its page zoomed: the window chooses its factor again for the new room and
-// ratio, and shows the same surface in blocks of the new size.
+// A phone turned, or its page zoomed: a page's window takes the largest factor its viewport (in
+// device pixels) has room for, chooses it again for the new room, and shows the same surface in
+// blocks of the new size.
 TEST_F(ScaledFormTest, ChoosesItsFactorAgainWhenTheDisplayChanges) {
   TSettingSources sources;
   sources.System.DevicePixelRatio = 3.0;
+  sources.System.LargestThatFits = true;
   UseSettings(sources);
   backend->Frame = {};
   backend->DisplayWidth = 1080; // 360 x 740 CSS pixels at ratio 3
@@ -404,9 +406,9 @@ TEST_F(ScaledFormTest, ChoosesItsFactorAgainWhenTheDisplayChanges) {
     std::int32_t width, height;
     double ratio;
     std::int32_t scale;
-  } steps[] = {{2220, 1080, 3.0, 3},
+  } steps[] = {{2220, 1080, 3.0, 4}, // 740 x 360 CSS pixels at 3: four times 256 fits 1080
                {640, 1136, 2.0, 1},
-               {2220, 1080, 1.0, 1},
+               {1200, 700, 1.0, 2},
                {3000, 2000, 4.5, 4},
                {1080, 2220, 3.0, 2}};
   for (const auto& step : steps) {
@@ -414,6 +416,7 @@ TEST_F(ScaledFormTest, ChoosesItsFactorAgainWhenTheDisplayChanges) {
     backend->DisplayHeight = step.height;
     TSystemSettings system;
     system.DevicePixelRatio = step.ratio;
+    system.LargestThatFits = true;
     ASSERT_TRUE(EventQueue().Post(form.Handle(), TDisplayChangedMessage{system}));
     application->ProcessMessages(); // takes the change
     application->ProcessMessages(); // presents the surface at the new factor

@@ -9,9 +9,9 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "browsers"))
 import chromium  # noqa: E402
-from web_test import FRAME_WATCH, serve  # noqa: E402
+from pages import FRAME_WATCH, serve  # noqa: E402
 
 # How long the page is watched while the toy plays untouched.
 IDLE_SECONDS = 10

@@ -15,10 +15,10 @@ import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "browsers"))
 import chromium  # noqa: E402
 import firefox  # noqa: E402
-from web_test import FRAME_WATCH, serve  # noqa: E402
+from pages import FRAME_WATCH, serve  # noqa: E402
 
 # Runs before the page: the time of the first frame on a canvas, from the navigation's start, and
 # when the program's WebAssembly was compiled and instantiated (the program's, then the MIDI

@@ -59,8 +59,9 @@ std::optional<std::int32_t> WholeFactor(double ratio) {
       std::clamp(std::floor(ratio), double{kMinDisplayScale}, double{kMaxDisplayScale}));
 }
 
-// The desktop's own factor: the first of a whole GDK_SCALE, Xft.dpi / 96, the device pixel ratio
-// and the system's DPI / 96 that is there, rounded down.
+// The desktop's own factor: the first of a whole GDK_SCALE, the largest there is when the system
+// wants the largest that fits, Xft.dpi / 96, the device pixel ratio and the system's DPI / 96 that
+// is there, rounded down.
 std::int32_t DesktopScale(const TSettingSources& sources) {
   if (sources.DesktopScale) {
     const std::optional<std::int32_t> gdk = WholeNumber(*sources.DesktopScale);
@@ -68,6 +69,9 @@ std::int32_t DesktopScale(const TSettingSources& sources) {
       return std::min(*gdk, kMaxDisplayScale);
   }
   const TSystemSettings& system = sources.System;
+  // As large as can be: ChooseDisplayScale lowers it until the window fits the screen.
+  if (system.LargestThatFits)
+    return kMaxDisplayScale;
   std::optional<std::int32_t> factor;
   if (system.FontDpi)
     if (const std::optional<double> dpi = LeadingNumber(*system.FontDpi))

@@ -31,6 +31,9 @@ struct TSystemSettings {
   std::optional<std::string> FontDpi{};
   // A browser's window.devicePixelRatio: device pixels per CSS pixel.
   std::optional<double> DevicePixelRatio{};
+  // The system shows the scene as large as its screen takes it, in whole device pixels per scene
+  // pixel: a page fills its viewport, whatever the ratio.
+  bool LargestThatFits = false;
   // The system's dots per inch for its windows, as Windows reports it (96 at 100 %).
   std::optional<std::int32_t> SystemDpi{};
   // The loop the system wants unless PORUMINA_LOW_POWER says otherwise: a page must not keep a
@@ -59,8 +62,9 @@ struct TDesktopSettings {
 
 // Reads the sources. PORUMINA_SCALE: a whole number from 1 to 4, fixed; any other value fixes 1
 // with a complaint. Otherwise the desktop's factor, the first of these that is there: GDK_SCALE,
-// a whole number of at least 1 (cut to 4); Xft.dpi / 96; the device pixel ratio; the system's
-// DPI / 96; each rounded down within 1-4, none complaining; 1 without any. PORUMINA_LOW_POWER:
+// a whole number of at least 1 (cut to 4); 4 for a system that wants the largest that fits (the
+// window's fitting then lowers it); Xft.dpi / 96; the device pixel ratio; the system's DPI / 96;
+// each rounded down within 1-4, none complaining; 1 without any. PORUMINA_LOW_POWER:
 // "1" the low-power loop, "0" the busy loop; unset or "" the loop the system prefers, else the
 // busy loop; anything else the busy loop with a complaint.
 TDesktopSettings ReadDesktopSettings(const TSettingSources& sources);

@@ -214,12 +214,14 @@ public:
   TSize WorkArea() override { return TSize{ScreenWidth(), ScreenHeight()}; }
   TFrameExtents FrameExtents() override { return {}; }
 
-  // The settings reader takes the whole part of the device pixel ratio as the scale, so each
-  // scene pixel becomes a square of whole device pixels. A page must not keep a core busy: its
-  // loop sleeps between frames, and each of those waits gives the browser its turn.
+  // A page shows the scene as large as its viewport takes it, each scene pixel a square of whole
+  // device pixels (the screen here is the viewport in device pixels, so the ratio counts through
+  // it). A page must not keep a core busy: its loop sleeps between frames, and each of those
+  // waits gives the browser its turn.
   TSystemSettings SystemSettings() override {
     TSystemSettings system;
     system.DevicePixelRatio = porumina_page_device_pixel_ratio();
+    system.LargestThatFits = true;
     system.PreferredLoop = TLoopMode::LowPower;
     return system;
   }

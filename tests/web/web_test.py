@@ -7,62 +7,26 @@ emulation phone | rotation. BUNDLE is
 the built page's folder (build-web); OUTPUT receives the screenshots and the browser's log. The
 seed case also runs NATIVE_FRAMES, the native build's frames of the same seed, from SOURCE_DIR,
 where the sprite is. Every case runs in either browser through the same Page calls
-(chromium.py, firefox.py).
+(chromium.py, firefox.py in tools/browsers/).
 Exit status 0: passed; 77: the browser is not installed; anything else: failed.
 """
-import functools
 import hashlib
-import http.server
 import json
 import os
 import re
 import shutil
 import subprocess
 import sys
-import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "..", "tools", "browsers")]
 import chromium  # noqa: E402
+from pages import FRAME_WATCH, serve  # noqa: E402
 from pngread import read_png  # noqa: E402
 
 END_MESSAGE = "せかいはふぃわくのかみにおおわれた"
 TITLE = "ポルミナ"
-
-# Runs before the page's scripts: counts the frames put on the page's canvases and keeps a
-# SHA-256 of the red, green and blue bytes of the first KEEP of them; counts the pointer presses
-# on a canvas and those the page left to the browser, and the context menus it let open; reports
-# on the console anything the page's security policy refused.
-FRAME_WATCH = """
-window.addEventListener("securitypolicyviolation", (event) => console.error(
-  `policy violation: ${event.effectiveDirective} refused ${event.blockedURI} ` +
-  `(${event.sourceFile}:${event.lineNumber})`));
-window.porumina_input = {presses: 0, unprevented: 0, menus: 0};
-window.addEventListener("pointerdown", (event) => {
-  if (!(event.target instanceof HTMLCanvasElement)) return;
-  window.porumina_input.presses += 1;
-  if (!event.defaultPrevented) window.porumina_input.unprevented += 1;
-});
-window.addEventListener("contextmenu", (event) => {
-  if (!event.defaultPrevented) window.porumina_input.menus += 1;
-});
-window.porumina_frames = {count: 0, keep: KEEP, digests: []};
-const put = CanvasRenderingContext2D.prototype.putImageData;
-CanvasRenderingContext2D.prototype.putImageData = function(image, ...rest) {
-  put.call(this, image, ...rest);
-  if (!this.canvas.isConnected) return;  // the page's icon
-  const watch = window.porumina_frames;
-  watch.count += 1;
-  if (watch.digests.length < watch.keep) {
-    const rgb = new Uint8Array(image.width * image.height * 3);
-    for (let i = 0, j = 0; i < image.data.length; i += 4, j += 3) {
-      rgb[j] = image.data[i]; rgb[j + 1] = image.data[i + 1]; rgb[j + 2] = image.data[i + 2];
-    }
-    watch.digests.push(crypto.subtle.digest("SHA-256", rgb).then((d) =>
-      Array.from(new Uint8Array(d), (b) => b.toString(16).padStart(2, "0")).join("")));
-  }
-};
-"""
 
 # The black pixels of the visible canvas as it is now.
 BLACK = """(() => {
@@ -96,20 +60,6 @@ ENDED = """(() => ({status: document.body.dataset.exitStatus,
   text: document.getElementById("ended-text").textContent,
   again: document.getElementById("again").textContent,
   canvases: document.querySelectorAll("canvas").length}))()"""
-
-
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def serve(folder, port=0):
-    """Serves `folder` on `port` (0: a free one) of 127.0.0.1; returns the server and its
-    address."""
-    handler = functools.partial(Quiet, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server, f"http://127.0.0.1:{server.server_address[1]}/"
 
 
 def check(condition, what, page=None):
@@ -181,12 +131,8 @@ def click_to_end(page, box, tap=False):
 def case_play(page, address, output):
     page.goto(address + "index.html")
     wait_for_scene(page)
-    box = page.evaluate(CANVAS_BOX)
-    check((box["pixelsWide"], box["pixelsHigh"], box["width"], box["height"]) == (400, 256, 400, 256),
-          f"the scene is not 400 x 256 at ratio 1: {box}")
-    for start, size, view in ((box["left"], box["width"], box["viewWidth"]),
-                              (box["top"], box["height"], box["viewHeight"])):
-        check(abs(start + size / 2 - view / 2) <= 1, f"the scene is not centred: {box}")
+    # 1024 x 768 CSS pixels at ratio 1 have room for the scene twice over, not three times.
+    box = check_scene(page, 2, 1, os.path.join(output, "scene.png"))
     check(page.evaluate("document.title") == TITLE, "the page is not titled " + TITLE)
     loaded = page.evaluate("performance.getEntriesByType('resource').map((e) => e.name)")
     check(any(name.endswith("/libGuruGuruSMF.wasm") for name in loaded),
@@ -303,6 +249,7 @@ def check_scene(page, factor, ratio, shot):
 def case_ratio2(page, address, output):
     page.goto(address + "index.html")
     wait_for_scene(page)
+    # 560 x 400 CSS pixels at ratio 2 are 1120 x 800 device pixels: room for 2, not 3.
     check_scene(page, 2, 2, os.path.join(output, "scene.png"))
     page.screenshot(os.path.join(output, "page.png"))
 
@@ -318,8 +265,9 @@ def tap_scene(page, box, taps):
 
 
 # Phones in Chromium's phone emulation, taking touches: CSS viewport, device pixel ratio, and the
-# factor the scene must show at (the ratio's whole part, lowered until the scene fits).
-PHONES = [("landscape", 740, 360, 3, 3), ("small", 320, 568, 2, 1), ("portrait", 360, 740, 3, 2)]
+# factor the scene must show at (the largest, at most 4, whose scene fits the viewport in device
+# pixels: 740 x 360 at 3 is 2220 x 1080, room for four times 256).
+PHONES = [("landscape", 740, 360, 3, 4), ("small", 320, 568, 2, 1), ("portrait", 360, 740, 3, 2)]
 
 
 def case_phone(page, address, output):
@@ -363,7 +311,7 @@ def case_rotation(page, address, output):
     box = check_scene(page, 2, 3, os.path.join(output, "1-portrait.png"))
     tap_scene(page, box, 30)
     for step, (width, height, ratio, factor) in enumerate(
-            ((740, 360, 3, 3), (740, 360, 2, 2), (360, 740, 3, 2)), start=2):
+            ((740, 360, 3, 4), (740, 360, 2, 2), (360, 740, 3, 2)), start=2):
         page.set_viewport(width, height, ratio)
         page.wait_for(f"document.querySelector('canvas').width === {400 * factor} && "
                       f"devicePixelRatio === {ratio}", 10,
@@ -505,7 +453,10 @@ def main():
     languages = ["ja-JP", "ja", "en"] if case == "japanese" else None
     browser = driver.Browser(os.path.join(output, f"{browser_name}.log"), languages)
     try:
-        options = {"ratio": 2} if case == "ratio2" else {}
+        # The viewport in CSS pixels and its ratio decide the factor: the seeded frames are
+        # compared at 1, as the native build draws them.
+        options = {"ratio2": {"width": 560, "height": 400, "ratio": 2},
+                   "seed": {"width": 700, "height": 500}}.get(case, {})
         if case in ("phone", "rotation"):
             check(browser_name == "chromium", "the phone cases use Chromium's phone emulation")
             options["phone"] = True
