@@ -15,6 +15,10 @@
 #            colour.
 # suites:    the window-free suites cross-built for Windows pass under Wine; test_frames' hashes
 #            are the native build's.
+# install:   the release's zip and installer (tools/windows/package.py): the zip holds the
+#            portable folder; the installer, silent, installs it with a Start-menu entry and an
+#            uninstall key; the installed program starts and ends with 0 when closed; the silent
+#            uninstaller leaves nothing of it.
 # Screenshots go to OUTPUT.
 set -uo pipefail
 [[ $# -eq 5 ]] || { echo "usage: windows_test.sh CASE BUILD_WINDOWS X11PROBE OUTPUT PREFIX" >&2; exit 2; }
@@ -33,8 +37,9 @@ require skip wine Xvfb xdotool import
   { echo "SKIP: $build/porumina/porumina.exe is not built (tools/windows.sh --build-only --tests)"; exit 77; }
 
 export WINEPREFIX=$prefix WINEDEBUG=-all
-# Wine asks for neither Mono nor Gecko.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine asks for neither Mono nor Gecko, and makes no menu entries in the Unix desktop for the
+# Start-menu entries the installer makes.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Wine's processes of this prefix end with the case, whatever happened.
 end_wine() {
   [[ -d $WINEPREFIX ]] && quietly wineserver -k
@@ -185,6 +190,53 @@ suites)
     echo "$suite: $(grep -E '^\[  PASSED  \]' "$OUTPUT/$suite.log")"
   done
   echo "PASS: the window-free suites under Wine"
+  ;;
+install)
+  require fail makensis python3
+  start_xvfb
+  # The release's own packing, at a fixed time.
+  SOURCE_DATE_EPOCH=0 python3 "$(dirname "$0")/../../tools/windows/package.py" "$build" test \
+    "$WORK/release" >"$WORK/package.log" 2>&1 || { cat "$WORK/package.log"; fail "packing failed"; }
+  python3 -m zipfile -e "$WORK/release/porumina-test-win64.zip" "$WORK/unzipped" ||
+    fail "the zip does not unpack"
+  diff -r "$build/porumina" "$WORK/unzipped/porumina" || fail "the zip is not the portable folder"
+  users=$WINEPREFIX/drive_c/users
+  # Everything in the users' folders but their Temp, where Wine and NSIS keep their own files.
+  user_files() { (cd "$users" && find . -path './*/Temp' -prune -o -print | LC_ALL=C sort); }
+  user_files >"$WORK/before"
+  quietly wine "$WORK/release/porumina-test-win64-setup.exe" /S ||
+    fail "the installer ended with status $?"
+  quietly wineserver -w
+  folder=$(echo "$users"/*/AppData/Local/Programs/Porumina)
+  [[ -d $folder ]] || fail "nothing was installed in the user's programs folder"
+  diff -r -x uninstall.exe "$build/porumina" "$folder" || fail "the installed files differ"
+  [[ -f $folder/uninstall.exe ]] || fail "no uninstaller was installed"
+  shortcut=$(echo "$users"/*/AppData/Roaming/Microsoft/Windows/"Start Menu"/Programs/Porumina.lnk)
+  python3 - "$shortcut" <<'PY' || fail "the Start-menu entry does not start the installed program"
+import sys
+# The link's target, as its local path (ANSI)
+target = b"\\AppData\\Local\\Programs\\Porumina\\porumina.exe"
+sys.exit(0 if target in open(sys.argv[1], "rb").read() else 1)
+PY
+  key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Porumina'
+  wine reg query "$key" /v UninstallString 2>>"$WORK/wine.log" | grep -q 'uninstall\.exe' ||
+    fail "no uninstall key names the uninstaller"
+  # Started as its Start-menu entry starts it, in its own folder; closed as a player closes it.
+  start_wine "$folder"
+  wait_window 60 "the installed program's window" sized 400x256
+  screenshot "$WINDOW" installed
+  close_program "$WINDOW" 0
+  # The uninstaller copies itself to Temp and runs from there; wineserver -w waits for the copy.
+  quietly wine "$folder/uninstall.exe" /S || fail "the uninstaller ended with status $?"
+  quietly wineserver -w
+  [[ ! -e $folder ]] || fail "the uninstaller left $(find "$folder" | head -5)"
+  [[ ! -e $shortcut ]] || fail "the uninstaller left the Start-menu entry"
+  wine reg query "$key" >>"$WORK/wine.log" 2>&1 && fail "the uninstaller left the uninstall key"
+  # The one folder the installer may leave is the user's programs folder, which Windows keeps for
+  # every per-user program; the prefix had none before.
+  user_files | grep -vx '\./[^/]*/AppData/Local/Programs' | diff "$WORK/before" - ||
+    fail "the uninstaller left files in the user's folders (above)"
+  echo "PASS: zip, silent install, the installed program ended with 0, silent uninstall left nothing"
   ;;
 *)
   echo "unknown case $case_name" >&2
