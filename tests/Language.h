@@ -13,6 +13,15 @@
 
 enum class TLanguage { English, Japanese };
 
+#ifdef _WIN32
+// The catalogues are bound before the first test runs, as the program binds them before its first
+// text. libintl (gettext 0.21, l10nflist.c) takes a catalogue looked up in a folder bound with
+// wbindtextdomain, as BindCatalogues binds it, for one it looked up before in its default folder:
+// so once any text had been translated unbound, every later lookup got that first, missing
+// catalogue, in every language.
+inline const bool kCataloguesBoundFirst = (BindCatalogues(PORUMINA_BUILD_DIR "/locale"), true);
+#endif
+
 inline const char* LanguageName(TLanguage language) {
   return language == TLanguage::English ? "English" : "Japanese";
 }

@@ -179,13 +179,12 @@ PY
   ;;
 suites)
   start_xvfb
-  # test_bmp's cases that switch the language back and forth are left out: under Wine, libintl
-  # keeps answering in the language of an earlier case.
-  declare -A filters=([test_bmp]='-*SpeaksTheLocalesLanguage:*RelativePathNamesTheWorkingFolder*')
+  # test_bmp's POSIX cases (a FIFO, ENOTDIR, a file mode that locks out its owner) are not
+  # compiled for Windows; everything else runs.
   for suite in test_bitmap test_lineraster test_bmp test_jpeg test_frames; do
     exe=$build/tests/$suite.exe
     [[ -f $exe ]] || fail "$exe is not built (tools/windows.sh --build-only --tests)"
-    wine "$exe" --gtest_brief=1 "--gtest_filter=${filters[$suite]:-*}" >"$OUTPUT/$suite.log" 2>&1 ||
+    wine "$exe" --gtest_brief=1 >"$OUTPUT/$suite.log" 2>&1 ||
       { cat "$OUTPUT/$suite.log"; fail "$suite failed under Wine"; }
     echo "$suite: $(grep -E '^\[  PASSED  \]' "$OUTPUT/$suite.log")"
   done
@@ -224,7 +223,14 @@ PY
   # Started as its Start-menu entry starts it, in its own folder; closed as a player closes it.
   start_wine "$folder"
   wait_window 60 "the installed program's window" sized 400x256
+  # The scene, not a blank window: the girl read from the installed dat\ and her tendrils.
+  for _ in $(seq 50); do
+    read -r black _ other < <(pixels "$WINDOW" 0 0 400 256)
+    ((black + other > 1000)) && break
+    sleep 0.2
+  done
   screenshot "$WINDOW" installed
+  ((black + other > 1000)) || fail "the installed program's window shows no scene"
   close_program "$WINDOW" 0
   # The uninstaller copies itself to Temp and runs from there; wineserver -w waits for the copy.
   quietly wine "$folder/uninstall.exe" /S || fail "the uninstaller ended with status $?"
