@@ -261,6 +261,8 @@ for release in "${releases[@]}"; do
         exit 1
       }
       say "$release: test: from a bare root to the test summary in $((SECONDS - started)) s"
+      # Where the time went, from the test command's stage lines.
+      grep -E '^=== .* \(at [0-9]+ s\) ===$' "$log" | sed "s/^/fresh-machine: $release: /" || true
       # Kept for the end, so that the log closes with the test runner's own summaries.
       summary_text+=$'\n'"fresh-machine: $release: ctest summaries (release build, then sanitizer build):"
       summary_text+=$'\n'$(grep -E '^[0-9]+% tests passed|^Total Test time' "$log")

@@ -4,12 +4,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh test "$@"
 jobs=$(nproc)
+# Each stage says when it began, so a slow run shows where its time went.
+stage() { echo "=== $* (at $SECONDS s) ==="; }
 
+stage "Release and sanitizer builds"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPORUMINA_TESTS=ON -DPORUMINA_BENCH=ON \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORUMINA_SANITIZE=ON -DPORUMINA_TESTS=ON -DPORUMINA_BENCH=OFF
 cmake --build build-asan -j"$jobs"
+stage "The page and the Windows program"
 # The page, which the release build's web_* tests load in Chromium.
 tools/web.sh --build-only
 # The Windows program and its window-free suites, which the release build's windows_* tests run
@@ -25,7 +29,7 @@ elif ((windows_status != 0)); then
 fi
 
 status=0
-echo "=== clang-tidy over every source of the release build ==="
+stage "clang-tidy over every source of the release build"
 # .clang-tidy turns every finding into an error; any line of a finding fails the run as well.
 # run-clang-tidy always asks for colours; the log is kept plain.
 if ! run-clang-tidy -p build -quiet -j"$jobs" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >build/clang-tidy.log ||
@@ -35,7 +39,7 @@ if ! run-clang-tidy -p build -quiet -j"$jobs" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >
 else
   echo "clang-tidy: no findings"
 fi
-echo "=== clang-tidy over the page's own sources (the web build), with the same configuration ==="
+stage "clang-tidy over the page's own sources (the web build), with the same configuration"
 # The web build's compile database names em++; clang-tidy gets the target, sysroot and defines
 # that em++ adds for Debian's clang (em++ --cflags), less the code generator's own -mllvm options.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
@@ -55,14 +59,15 @@ if ! clang-tidy -p build-web --quiet "${tidy_web[@]}" web/main.cpp platform/web/
 else
   echo "clang-tidy (page): no findings"
 fi
-echo "=== Debian package: build, install, start, remove (root only) ==="
+stage "Debian package: build, install, start, remove (root only)"
 tools/package-check.sh build || status=1
-echo "=== Reproducible release: two builds, settings varied, the same SHA256SUMS (tools/release-check.sh) ==="
+stage "Reproducible release: two builds, settings varied, the same SHA256SUMS (tools/release-check.sh)"
 tools/release-check.sh || status=1
-echo "=== Release build ==="
+stage "Release build: ctest"
 (cd build && ctest --output-on-failure -j"$jobs") || status=1
-echo "=== AddressSanitizer + UBSan build ==="
+stage "AddressSanitizer + UBSan build: ctest"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp" \
   ctest --output-on-failure -j"$jobs") || status=1
+stage "Done"
 exit $status

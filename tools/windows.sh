@@ -53,7 +53,8 @@ prefix_map() { [[ $reproducible == ON ]] && echo "-ffile-prefix-map=$1=$2"; true
 fetch_source() {
   local log=$deps/fetch-$1.log status=0 missing release codename
   mkdir -p "$deps"
-  tools/deps.sh source "$1" "$deps/source" 2>&1 | tee "$log" || status=$?
+  # apt's messages are read below, so they stay in English whatever the caller's language.
+  LC_ALL=C.UTF-8 LANGUAGE= tools/deps.sh source "$1" "$deps/source" 2>&1 | tee "$log" || status=$?
   ((status == 0)) && return
   missing=$(grep -oE 'Failed to fetch [^ ]+ +404 +Not Found' "$log" | awk '{ print $4 }' | head -n 1)
   release=$(. /etc/os-release && echo "${PRETTY_NAME:-an unknown system}")
