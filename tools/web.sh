@@ -75,4 +75,5 @@ if [[ $serve -eq 0 ]]; then
   exit 0
 fi
 echo "Serving the page: open http://127.0.0.1:$port/ (Ctrl+C stops)"
-exec /usr/bin/python3 -m http.server --bind 127.0.0.1 --directory "$out" "$port"
+# The page's policy goes with every file as a header too, which alone reaches the service worker.
+exec /usr/bin/python3 tools/browsers/pages.py "$out" "$port"

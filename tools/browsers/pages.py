@@ -1,7 +1,11 @@
 """The page as the tests and the measurements serve and watch it: a quiet local server for a
 built page, and the script that counts and hashes the frames the page puts on its canvases."""
 import functools
+import html
 import http.server
+import os
+import re
+import sys
 import threading
 
 # Runs before the page's scripts: counts the frames put on the page's canvases and keeps a
@@ -40,15 +44,49 @@ CanvasRenderingContext2D.prototype.putImageData = function(image, ...rest) {
 """
 
 
+def page_policy(folder):
+    """The security policy that `folder`'s index.html carries in its meta, or None."""
+    try:
+        with open(os.path.join(folder, "index.html"), encoding="utf-8") as page:
+            text = page.read()
+    except FileNotFoundError:
+        return None
+    found = re.search(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)"', text)
+    return html.unescape(found.group(1)) if found else None
+
+
 class Quiet(http.server.SimpleHTTPRequestHandler):
+    """Serves files without a log line, each under the page's own policy as a header: a meta
+    reaches the document only, while the service worker takes its policy from its response."""
+
+    def __init__(self, *args, policy=None, **kwargs):
+        self.policy = policy
+        super().__init__(*args, **kwargs)
+
+    def end_headers(self):
+        if self.policy:
+            self.send_header("Content-Security-Policy", self.policy)
+        super().end_headers()
+
     def log_message(self, *args):
         pass
 
 
 def serve(folder, port=0):
-    """Serves `folder` on `port` (0: a free one) of 127.0.0.1; returns the server and its
-    address."""
-    handler = functools.partial(Quiet, directory=folder)
+    """Serves `folder` on `port` (0: a free one) of 127.0.0.1, with the policy of its page;
+    returns the server and its address."""
+    handler = functools.partial(Quiet, directory=folder, policy=page_policy(folder))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, f"http://127.0.0.1:{server.server_address[1]}/"
+
+
+if __name__ == "__main__":
+    # tools/web.sh: serves a built page on a given port until stopped.
+    if len(sys.argv) != 3:
+        sys.exit("usage: pages.py FOLDER PORT")
+    page_server, page_address = serve(sys.argv[1], int(sys.argv[2]))
+    try:
+        threading.Event().wait()
+    except KeyboardInterrupt:
+        page_server.shutdown()
