@@ -70,8 +70,11 @@ fetch_source() {
 }
 
 jpeg=$deps/jpeg
+intl=$deps/intl
+# Both sources first, so that a release whose mirror refuses one stops before building anything.
+[[ -f $jpeg/lib/libjpeg.a ]] || fetch_source libjpeg-turbo
+[[ -f $intl/lib/libintl.a ]] || fetch_source gettext
 if [[ ! -f $jpeg/lib/libjpeg.a ]]; then
-  fetch_source libjpeg-turbo
   src=$deps/source/libjpeg-turbo
   # No SIMD: its x86 code needs nasm, and the sprite is decoded once. Only the static library.
   rm -rf "$deps/jpeg-build"
@@ -86,9 +89,7 @@ if [[ ! -f $jpeg/lib/libjpeg.a ]]; then
   cp "$deps/jpeg-build/libjpeg.a" "$jpeg/lib/"
 fi
 
-intl=$deps/intl
 if [[ ! -f $intl/lib/libintl.a ]]; then
-  fetch_source gettext
   src=$deps/source/gettext
   rm -rf "$deps/intl-build"
   mkdir -p "$deps/intl-build"
