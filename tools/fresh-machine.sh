@@ -11,7 +11,9 @@
 #         then closed the way a window manager closes it, and the toy must exit with status 0.
 #
 # Each release's bare root is cached as a tarball in $PORUMINA_FRESH_CACHE (default
-# /var/cache/porumina-fresh-machine), so later runs skip debootstrap. The Debian mirror is the one
+# /var/cache/porumina-fresh-machine), so later runs skip debootstrap; the packages the roots
+# download are kept there too (archives-RELEASE/), as an apt proxy would keep them: apt checks each
+# against the signed lists as it would a download. The Debian mirror is the one
 # this machine's apt configuration names; a release it does not list is fetched from the same
 # mirrors under that release's suite names. Needs root: it mounts and chroots.
 # Environment: PORUMINA_FRESH_KEEP=1 keeps a failed root for a look inside.
@@ -211,22 +213,26 @@ new_root() {
   # Packages installed into a chroot must not start daemons on this machine.
   printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
   chmod +x "$root/usr/sbin/policy-rc.d"
+  # The root is thrown away after one command, so dpkg need not sync each file it unpacks.
+  echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/porumina-fresh-machine"
   mkdir -p "$root/src"
   git clone -q --no-checkout "$source_dir" "$root/src/porumina"
   git -C "$root/src/porumina" checkout -q --detach "$commit"
 }
 
 # Runs a shell command inside a root as root, in a clean environment and a mount namespace of its
-# own: /proc, /dev, /dev/pts, a tmpfs on /dev/shm and, with x11=yes, this machine's X socket folder.
-# It unmounts them when the command ends.
-#   in_root ROOT yes|no COMMAND [NAME=VALUE...]
+# own: /proc, /dev, /dev/pts, a tmpfs on /dev/shm, the release's package cache as apt's archives
+# and, with x11=yes, this machine's X socket folder. It unmounts them when the command ends, after
+# apt has dropped the cached packages that the mirror no longer has.
+#   in_root ROOT yes|no ARCHIVES COMMAND [NAME=VALUE...]
 chroot_script='
-  root=$1 x11=$2 command=$3
-  shift 3
+  root=$1 x11=$2 archives=$3 command=$4
+  shift 4
   mount -t proc proc "$root/proc" && mount --bind /dev "$root/dev" &&
-    mount --bind /dev/pts "$root/dev/pts" && mount -t tmpfs -o mode=1777 shm "$root/dev/shm" ||
+    mount --bind /dev/pts "$root/dev/pts" && mount -t tmpfs -o mode=1777 shm "$root/dev/shm" &&
+    mount --bind "$archives" "$root/var/cache/apt/archives" ||
     exit 1
-  mounted=(dev/shm dev/pts dev proc)
+  mounted=(var/cache/apt/archives dev/shm dev/pts dev proc)
   if [ "$x11" = yes ]; then
     mkdir -p "$root/tmp/.X11-unix" && mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" || exit 1
     mounted=(tmp/.X11-unix "${mounted[@]}")
@@ -234,6 +240,7 @@ chroot_script='
   status=0
   chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root LANG=C.UTF-8 "$@" /bin/bash -c "$command" || status=$?
+  chroot "$root" apt-get -qq autoclean >/dev/null 2>&1 || true
   for mount in "${mounted[@]}"; do
     umount "$root/$mount" 2>/dev/null || umount -l "$root/$mount"
   done
@@ -244,6 +251,8 @@ total_started=$SECONDS
 summary_text=""
 for release in "${releases[@]}"; do
   prepare_bare_root "$release"
+  archives=$cache_dir/archives-$release
+  mkdir -p "$archives/partial"
   for command in "${commands[@]}"; do
     root=$work/root-$release-$command
     new_root "$root"
@@ -253,7 +262,7 @@ for release in "${releases[@]}"; do
       log=$work/test-$release.log
       started=$SECONDS
       step "README test command (tools/test.sh)" "$root" "$log" \
-        timeout "$test_limit" "${in_root[@]}" "$root" no 'cd /src/porumina && tools/test.sh'
+        timeout "$test_limit" "${in_root[@]}" "$root" no "$archives" 'cd /src/porumina && tools/test.sh'
       summaries=$(grep -cE '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" || true)
       [[ $summaries -ge 2 ]] || {
         echo "fresh-machine: FAILED: tools/test.sh printed $summaries ctest summaries, expected 2" >&2
@@ -261,8 +270,11 @@ for release in "${releases[@]}"; do
         exit 1
       }
       say "$release: test: from a bare root to the test summary in $((SECONDS - started)) s"
-      # Where the time went, from the test command's stage lines.
+      # Where the time went, from the test command's stage lines, and what did not run.
       grep -E '^=== .* \(at [0-9]+ s\) ===$' "$log" | sed "s/^/fresh-machine: $release: /" || true
+      skipped=$(grep -oE '^[[:space:]]*[0-9]+ - [A-Za-z0-9_.]+ \(Skipped\)' "$log" | awk '{ print $3 }' |
+        sort -u | tr '\n' ' ' || true)
+      say "$release: test: skipped: ${skipped:-none}"
       # Kept for the end, so that the log closes with the test runner's own summaries.
       summary_text+=$'\n'"fresh-machine: $release: ctest summaries (release build, then sanitizer build):"
       summary_text+=$'\n'$(grep -E '^[0-9]+% tests passed|^Total Test time' "$log")
@@ -287,7 +299,7 @@ for release in "${releases[@]}"; do
       log=$work/run-$release.log
       started=$SECONDS
       # A session of its own, so that a toy which never closes can be stopped with all it started.
-      setsid timeout "$run_limit" "${in_root[@]}" "$root" yes 'cd /src/porumina && exec tools/run.sh' \
+      setsid timeout "$run_limit" "${in_root[@]}" "$root" yes "$archives" 'cd /src/porumina && exec tools/run.sh' \
         "DISPLAY=$display" >"$log" 2>&1 &
       run_pid=$!
       window=""
