@@ -24,10 +24,20 @@ readonly MAIN_SIZE=${CLIENT_W}x${CLIENT_H}
 # `mousemove --sync` would wait for a motion that never comes.
 press_enter_in_box() { xdotool mousemove --sync $((LEFT + 5)) $((TOP + 5)) key Return; }
 
+# True once the first frames are up: the sprite in the lower right, hundreds of black pixels of
+# tendrils (its own file has a few dozen black ones). Leaves the counts of the sprite's place and
+# of the scene left of it in SEEN.
+scene_drawn() {
+  read -r black white other < <(pixels "$WINDOW" 300 56 100 200)
+  read -r black_left white_left other_left < <(pixels "$WINDOW" 0 0 300 $CLIENT_H)
+  SEEN="$other coloured pixels in the sprite's place, $((black + black_left)) black"
+  ((other > 2000 && black + black_left > 500))
+}
+
 case_window() {
   start_xvfb
   start_program "$(dirname "$PROGRAM")"
-  wait_window 15 "the main window" sized "$MAIN_SIZE"
+  wait_window 60 "the main window" sized "$MAIN_SIZE"
   local centred="${CLIENT_W}x${CLIENT_H}+$(((SCREEN_W - CLIENT_W) / 2))+$(((SCREEN_H - CLIENT_H) / 2))"
   [[ $GEOMETRY == "$centred" ]] || fail "window at $GEOMETRY, expected centred: $centred"
 
@@ -53,20 +63,17 @@ case_window() {
 
   # The sprite is the only thing in colour and lies in the lower right; the rest is white scene
   # and black tendrils. Its own file has a few dozen black pixels, so hundreds are tendrils.
-  local black white other black_left white_left other_left
-  sleep 0.5
-  read -r black white other < <(pixels "$WINDOW" 300 56 100 200)
-  read -r black_left white_left other_left < <(pixels "$WINDOW" 0 0 300 $CLIENT_H)
-  ((other > 2000)) || fail "no sprite in the lower right ($other coloured pixels)"
+  SEEN=nothing
+  wait_until 60 "the sprite (over 2,000 coloured pixels) and its tendrils (over 500 black ones) drawn" scene_drawn
+  echo "the first frames: $SEEN"
   ((other_left == 0)) || fail "$other_left coloured pixels left of the sprite"
   ((white_left > 50000)) || fail "the scene is not white ($white_left white pixels on the left)"
-  ((black + black_left > 500)) || fail "no tendrils ($((black + black_left)) black pixels)"
   screenshot "$WINDOW" window
 
   local before after
   before=$(most_black "$WINDOW" 0 0 $CLIENT_W $CLIENT_H)
   xdotool mousemove --sync $((LEFT + 100)) $((TOP + 128)) click --repeat 60 --delay 10 1
-  after=$(most_black "$WINDOW" 0 0 $CLIENT_W $CLIENT_H)
+  after=$(black_after_clicks "$WINDOW" 0 0 $CLIENT_W $CLIENT_H "$before")
   screenshot "$WINDOW" clicked
   echo "black pixels before clicking: $before, after: $after"
   ((after > 3 * before)) || fail "60 clicks did not thicken the tendrils ($before -> $after)"
@@ -74,35 +81,49 @@ case_window() {
   xdotool key Escape key alt key F10 key alt+F4
   sleep 1
   program_running || fail "a key closed the program"
-  wait_window 1 "the main window" sized "$MAIN_SIZE"
+  wait_window 60 "the main window" sized "$MAIN_SIZE"
   close_program "$WINDOW"
 }
 
 # A player who closes the window the instant it appears, on a machine whose cores are all busy:
 # every close must end the program with status 0. CLOSE_RUNS starts (default 100) under
-# CLOSE_LOADS busy loops (default 4), which end with the case, or after 10 minutes at most.
+# CLOSE_LOADS busy loops (default 4), which end with the case, or after 20 minutes at most.
 case_closeatonce() {
-  local runs=${CLOSE_RUNS:-100} loads=${CLOSE_LOADS:-4} run probe
+  local runs=${CLOSE_RUNS:-100} loads=${CLOSE_LOADS:-4} run
   start_xvfb
   for _ in $(seq "$loads"); do
-    timeout 600 bash -c 'while :; do :; done' &
+    timeout 1200 bash -c 'while :; do :; done' &
     SERVER_PIDS+=("$!")
   done
   for run in $(seq "$runs"); do
-    "$PROBE" close-on-map "$TITLE" 30 >"$WORK/probe" 2>&1 &
-    probe=$!
-    for _ in $(seq 100); do
-      grep -q '^ready$' "$WORK/probe" && break
-      sleep 0.05
-    done
-    grep -q '^ready$' "$WORK/probe" || fail "run $run: the closing client did not start"
+    start_closing_client "$run"
     start_program "$(dirname "$PROGRAM")"
-    wait_exit 10
+    wait_exit
     ((EXIT_CODE == 0)) || fail "run $run: exit code $EXIT_CODE after the close request"
-    wait "$probe" || fail "run $run: the close request was not sent: $(cat "$WORK/probe")"
+    wait "$PROBE_PID" || fail "run $run: the close request was not sent: $(cat "$PROBE_OUT")"
   done
   echo "$runs closes, each sent the moment the window was mapped, under $loads busy loops:" \
     "every run ended with status 0"
+}
+
+# Starts the probe that closes the main window the moment it is mapped, and waits until it
+# watches the screen. Each run's probe writes a file of its own, made before the probe starts:
+# a file shared between runs still held the previous run's "ready" for a moment after the next
+# probe was started, and the shell that truncates it for the new probe runs when the scheduler
+# lets it, so a busy machine read either a stale "ready" (the program then started before its
+# closer watched) or, a moment later, nothing.
+start_closing_client() {
+  PROBE_OUT=$WORK/probe-$1
+  : >"$PROBE_OUT"
+  "$PROBE" close-on-map "$TITLE" 120 >>"$PROBE_OUT" 2>&1 &
+  PROBE_PID=$!
+  wait_until 60 "run $1: the closing client saying it is ready" closing_client_ready
+}
+closing_client_ready() {
+  grep -qx ready "$PROBE_OUT" && return 0
+  kill -0 "$PROBE_PID" 2>/dev/null ||
+    fail "the closing client ended before it was ready: $(cat "$PROBE_OUT")"
+  return 1
 }
 
 case_nodisplay() {
@@ -116,7 +137,7 @@ case_nodisplay() {
     (cd "$WORK" && DISPLAY=$display LC_ALL=C.UTF-8 LANGUAGE='' exec "$PROGRAM") >"$WORK/stdout" \
       2>"$WORK/stderr" &
     PROGRAM_PID=$!
-    wait_exit 10
+    wait_exit
     ((EXIT_CODE == 1)) || fail "DISPLAY='$display': exit code $EXIT_CODE, expected 1"
     grep -q "cannot connect to the display" "$WORK/stderr" ||
       fail "DISPLAY='$display': stderr does not name the display"
@@ -129,7 +150,7 @@ missing_sprite() {
   start_xvfb
   mkdir "$WORK/empty"
   start_program "$WORK/empty" "${@:2}"
-  wait_window 15 "the error box" not_sized "$MAIN_SIZE"
+  wait_window 60 "the error box" not_sized "$MAIN_SIZE"
   screenshot "$WINDOW" "$1"
   # No main window to belong to, but still a dialog, not a second main window.
   xprop -id "$WINDOW" _NET_WM_WINDOW_TYPE | grep -q "_NET_WM_WINDOW_TYPE_DIALOG" ||
@@ -138,12 +159,12 @@ missing_sprite() {
   window_shown sized "$MAIN_SIZE" && fail "the main window is shown along with the error box"
   press_enter_in_box
   # Watch until the end: the main window must never come up.
-  for _ in $(seq 100); do
-    program_running || break
+  local deadline=$((SECONDS + 60))
+  while program_running && ((SECONDS < deadline)); do
     window_shown sized "$MAIN_SIZE" && fail "the main window appeared"
     sleep 0.1
   done
-  wait_exit 5
+  wait_exit
   ((EXIT_CODE == 1)) || fail "exit code $EXIT_CODE after the error box, expected 1"
 }
 
@@ -164,11 +185,11 @@ case_theend() {
   convert -size 100x200 xc:'#ff0000' -fill '#00ff00' -draw 'point 0,0' -type truecolor \
     BMP3:"$WORK/run/dat/fiwa.bmp" || fail "cannot make the test sprite"
   start_program "$WORK/run"
-  wait_window 15 "the main window" sized "$MAIN_SIZE"
+  wait_window 60 "the main window" sized "$MAIN_SIZE"
   local main=$WINDOW main_top=$TOP
   # Click near the window's corner, away from where the box comes up over the window's middle.
   xdotool mousemove --sync $((LEFT + 5)) $((TOP + 5))
-  local deadline=$((SECONDS + 40)) found=""
+  local deadline=$((SECONDS + 180)) found=""
   while ((SECONDS < deadline)); do
     xdotool click --repeat 20 --delay 10 1
     if window_shown other_than "$main"; then
@@ -177,8 +198,8 @@ case_theend() {
     fi
     program_running || fail "the program ended before the end box"
   done
-  [[ -n $found ]] || fail "40 s of clicking never covered the scene"
-  wait_window 5 "the end box" not_sized "$MAIN_SIZE"
+  [[ -n $found ]] || fail "180 s of clicking never covered the scene"
+  wait_window 60 "the end box" not_sized "$MAIN_SIZE"
   screenshot "$WINDOW" end
   xprop -id "$WINDOW" _NET_WM_WINDOW_TYPE | grep -q "_NET_WM_WINDOW_TYPE_DIALOG" ||
     fail "the end box is not marked as a dialog"
@@ -194,14 +215,15 @@ case_theend() {
   local box=$WINDOW
   press_enter_in_box
   # One box, then the end: clicks that were already on their way must not bring up another.
-  for _ in $(seq 100); do
+  deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
     program_running || break
     if window_shown other_than "$main" "$box"; then
       fail "after Enter on the end box another end box came up instead of the program ending"
     fi
     sleep 0.1
   done
-  wait_exit 1
+  wait_exit
   ((EXIT_CODE == 0)) || fail "exit code $EXIT_CODE after the end box, expected 0"
 }
 
@@ -229,19 +251,19 @@ case_openbox() {
   openbox --sm-disable --config-file "$WORK/openbox.xml" >"$WORK/openbox.log" 2>&1 &
   local openbox_pid=$!
   SERVER_PIDS+=("$openbox_pid")
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    kill -0 "$openbox_pid" 2>/dev/null || { cat "$WORK/openbox.log"; fail "openbox did not start"; }
-    sleep 0.1
-  done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "openbox did not take the screen"
+  FAILURE_LOGS+=("$WORK/openbox.log")
+  openbox_ready() {
+    kill -0 "$openbox_pid" 2>/dev/null || fail "openbox did not start"
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+  }
+  wait_until 60 "openbox taking the screen" openbox_ready
 
   # A sprite without red and without black: no tendrils grow, so any black is a flash.
   mkdir -p "$WORK/run/dat"
   convert -size 100x200 xc:'#00c000' -fill '#ff00ff' -draw 'point 0,0' -type truecolor \
     BMP3:"$WORK/run/dat/fiwa.bmp" || fail "cannot make the test sprite"
   start_program "$WORK/run"
-  wait_window 15 "a $MAIN_SIZE window framed by openbox" framed_main
+  wait_window 60 "a $MAIN_SIZE window framed by openbox" framed_main
 
   local left right top bottom
   IFS=', ' read -r left right top bottom < <(xprop -id "$WINDOW" _NET_FRAME_EXTENTS | sed 's/.* = //')
@@ -267,11 +289,8 @@ case_openbox() {
     "$OUTPUT/openbox-window.png" || fail "cannot take a screenshot"
 
   xdotool windowminimize "$WINDOW"
-  for _ in $(seq 50); do
-    xwininfo -id "$WINDOW" | grep -q "IsUnMapped" && break
-    sleep 0.1
-  done
-  xwininfo -id "$WINDOW" | grep -q "IsUnMapped" || fail "openbox did not minimise the window"
+  minimised() { xwininfo -id "$WINDOW" | grep -q "IsUnMapped"; }
+  wait_until 60 "openbox minimising the window" minimised
   local black white other
   read -r black white other < <("$PROBE" restore "$WINDOW" | sed 's/[a-z]*=//g') ||
     fail "cannot restore the window"

@@ -55,14 +55,14 @@ start_xvfb
 
 # The scene at scale 1, to hold the enlarged one against.
 start_program "$(dirname "$PROGRAM")" PORUMINA_SCALE=1
-wait_window 15 "the ${SCENE_W}x${SCENE_H} window" sized "${SCENE_W}x${SCENE_H}"
-sleep 0.5
+wait_window 60 "the ${SCENE_W}x${SCENE_H} window" sized "${SCENE_W}x${SCENE_H}"
+wait_painted "$WINDOW" "$SCENE_W" "$SCENE_H"
 screenshot "$WINDOW" scale1
 close_program "$WINDOW"
 
 # Scale 2: the window's size, place and size hints.
 start_program "$(dirname "$PROGRAM")" PORUMINA_SCALE=$SCALE
-wait_window 15 "the ${CLIENT_W}x${CLIENT_H} window" sized "${CLIENT_W}x${CLIENT_H}"
+wait_window 60 "the ${CLIENT_W}x${CLIENT_H} window" sized "${CLIENT_W}x${CLIENT_H}"
 ((LEFT == (SCREEN_W - CLIENT_W) / 2 && TOP == (SCREEN_H - CLIENT_H) / 2)) ||
   fail "the ${CLIENT_W}x${CLIENT_H} window is at +$LEFT+$TOP, not centred"
 props=$(xprop -id "$WINDOW" WM_NORMAL_HINTS)
@@ -71,7 +71,7 @@ if ! grep -qF "program specified minimum size: $CLIENT_W by $CLIENT_H" <<<"$prop
   fail "size hints do not pin the window to ${CLIENT_W}x${CLIENT_H}:"$'\n'"$props"
 fi
 [[ -s $WORK/stderr ]] && fail "a valid PORUMINA_SCALE drew a complaint"
-sleep 0.5
+wait_painted "$WINDOW" "$CLIENT_W" "$CLIENT_H"
 screenshot "$WINDOW" scale2
 
 # Every 2 x 2 block is uniform: picking one pixel of each block and doubling it back gives the
@@ -89,7 +89,7 @@ same_as_scale1 "$WORK/down.png"
 # Clicks in the scene still raise the darkness: the tendrils thicken.
 before=$(most_black "$WINDOW" 0 0 $CLIENT_W $CLIENT_H)
 xdotool mousemove --sync $((LEFT + 100 * SCALE)) $((TOP + 128 * SCALE)) click --repeat 60 --delay 10 1
-after=$(most_black "$WINDOW" 0 0 $CLIENT_W $CLIENT_H)
+after=$(black_after_clicks "$WINDOW" 0 0 $CLIENT_W $CLIENT_H "$before")
 screenshot "$WINDOW" scale2-clicked
 echo "black pixels before clicking: $before, after: $after"
 ((after > 3 * before)) || fail "60 clicks did not thicken the tendrils ($before -> $after)"
@@ -98,25 +98,34 @@ close_program "$WINDOW"
 # Given a larger window than it asked for, the scene stays whole at scale 2, centred on white,
 # and presses on the white count.
 start_program "$(dirname "$PROGRAM")" PORUMINA_SCALE=$SCALE
-wait_window 15 "the ${CLIENT_W}x${CLIENT_H} window" sized "${CLIENT_W}x${CLIENT_H}"
+wait_window 60 "the ${CLIENT_W}x${CLIENT_H} window" sized "${CLIENT_W}x${CLIENT_H}"
 xdotool windowsize "$WINDOW" $LARGER_W $LARGER_H || fail "cannot resize the window"
-wait_window 5 "the window resized to ${LARGER_W}x${LARGER_H}" sized "${LARGER_W}x${LARGER_H}"
-sleep 0.5
-screenshot "$WINDOW" larger
+wait_window 60 "the window resized to ${LARGER_W}x${LARGER_H}" sized "${LARGER_W}x${LARGER_H}"
 readonly SCENE_LEFT=$(((LARGER_W - CLIENT_W) / 2)) SCENE_TOP=$(((LARGER_H - CLIENT_H) / 2))
-for band in "0 0 $LARGER_W $SCENE_TOP" "0 $((SCENE_TOP + CLIENT_H)) $LARGER_W $SCENE_TOP" \
-  "0 $SCENE_TOP $SCENE_LEFT $CLIENT_H" "$((SCENE_LEFT + CLIENT_W)) $SCENE_TOP $SCENE_LEFT $CLIENT_H"; do
-  # shellcheck disable=SC2086 # a rectangle: four numbers
-  read -r black _ other < <(pixels "$WINDOW" $band)
-  ((black + other == 0)) || fail "the border $band is not plain white ($black black, $other other)"
-done
+# True once the program has drawn the larger window: the sprite in the middle and the four bands
+# around it plain white. SEEN says what the last look found.
+larger_drawn() {
+  local band black other
+  read -r _ _ other < <(pixels "$WINDOW" "$SCENE_LEFT" "$SCENE_TOP" $CLIENT_W $CLIENT_H)
+  SEEN="$other coloured pixels in the middle"
+  ((other > 2000)) || return 1
+  for band in "0 0 $LARGER_W $SCENE_TOP" "0 $((SCENE_TOP + CLIENT_H)) $LARGER_W $SCENE_TOP" \
+    "0 $SCENE_TOP $SCENE_LEFT $CLIENT_H" "$((SCENE_LEFT + CLIENT_W)) $SCENE_TOP $SCENE_LEFT $CLIENT_H"; do
+    # shellcheck disable=SC2086 # a rectangle: four numbers
+    read -r black _ other < <(pixels "$WINDOW" $band)
+    SEEN="the border $band: $black black, $other other pixels"
+    ((black + other == 0)) || return 1
+  done
+}
+wait_until 60 "the scene centred on plain white bands" larger_drawn
+screenshot "$WINDOW" larger
 # The middle of the window, shrunk by 2, is the whole scene.
 convert "$OUTPUT/larger.png" -crop "${CLIENT_W}x${CLIENT_H}+${SCENE_LEFT}+${SCENE_TOP}" +repage \
   -sample 50% "$WORK/larger-scene.png" || fail "cannot cut the scene out of the screenshot"
 same_as_scale1 "$WORK/larger-scene.png"
 before=$(most_black "$WINDOW" "$SCENE_LEFT" "$SCENE_TOP" $CLIENT_W $CLIENT_H)
 xdotool mousemove --sync $((LEFT + 3)) $((TOP + 3)) click --repeat 60 --delay 10 1
-after=$(most_black "$WINDOW" "$SCENE_LEFT" "$SCENE_TOP" $CLIENT_W $CLIENT_H)
+after=$(black_after_clicks "$WINDOW" "$SCENE_LEFT" "$SCENE_TOP" $CLIENT_W $CLIENT_H "$before")
 screenshot "$WINDOW" larger-clicked
 echo "larger window, black pixels before clicking the border: $before, after: $after"
 ((after > 3 * before)) || fail "60 clicks on the border did not thicken the tendrils ($before -> $after)"
@@ -125,7 +134,7 @@ close_program "$WINDOW"
 # A bad PORUMINA_SCALE and a bad PORUMINA_LOW_POWER: each reported once, in the one format of
 # every complaint about a setting, and the program runs at scale 1.
 start_program "$(dirname "$PROGRAM")" LC_ALL=C PORUMINA_SCALE=5 PORUMINA_LOW_POWER=on
-wait_window 15 "the ${SCENE_W}x${SCENE_H} window" sized "${SCENE_W}x${SCENE_H}"
+wait_window 60 "the ${SCENE_W}x${SCENE_H} window" sized "${SCENE_W}x${SCENE_H}"
 expected='porumina: PORUMINA_SCALE="5" is not a valid value (a whole number from 1 to 4); using scale 1
 porumina: PORUMINA_LOW_POWER="on" is not a valid value (1: the low-power loop; 0 or empty: the default loop); using the default loop'
 echo "PORUMINA_SCALE=5 PORUMINA_LOW_POWER=on:"
@@ -139,7 +148,7 @@ mkdir "$WORK/empty"
 declare -A box_size
 for scale in 1 $SCALE; do
   start_program "$WORK/empty" PORUMINA_SCALE="$scale"
-  wait_window 15 "an error box at scale $scale" any
+  wait_window 60 "an error box at scale $scale" any
   box_size[$scale]=$SIZE
   screenshot "$WINDOW" "error-box-scale$scale"
   close_program "$WINDOW" 1
@@ -154,21 +163,21 @@ convert -size 100x200 xc:'#ff0000' -fill '#00ff00' -draw 'point 0,0' -type truec
   BMP3:"$WORK/hair/dat/fiwa.bmp" || fail "cannot make the all-hair sprite"
 for shown in 1 $SCALE; do
   start_program "$WORK/hair" PORUMINA_SCALE=1
-  wait_window 15 "the ${SCENE_W}x${SCENE_H} window" sized "${SCENE_W}x${SCENE_H}"
+  wait_window 60 "the ${SCENE_W}x${SCENE_H} window" sized "${SCENE_W}x${SCENE_H}"
   main=$WINDOW
   if ((shown != 1)); then
     size=$((SCENE_W * shown))x$((SCENE_H * shown))
     xdotool windowsize "$main" "${size%x*}" "${size#*x}" || fail "cannot resize the window"
-    wait_window 5 "the window resized to $size" sized "$size"
+    wait_window 60 "the window resized to $size" sized "$size"
   fi
   xdotool mousemove --sync $((LEFT + 5)) $((TOP + 5))
-  deadline=$((SECONDS + 40))
+  deadline=$((SECONDS + 180))
   until window_shown other_than "$main"; do
-    ((SECONDS < deadline)) || fail "40 s of clicking never covered the scene at scale $shown"
+    ((SECONDS < deadline)) || fail "180 s of clicking never covered the scene at scale $shown"
     program_running || fail "the program ended before its end box at scale $shown"
     xdotool click --repeat 20 --delay 10 1
   done
-  wait_window 15 "an end box at scale $shown" other_than "$main"
+  wait_window 60 "an end box at scale $shown" other_than "$main"
   box_size[end$shown]=$SIZE
   screenshot "$WINDOW" "end-box-shown$shown"
   close_program "$WINDOW"

@@ -70,23 +70,34 @@ fail() {
   exit 1
 }
 
+# Waits until the command "${@:3}" succeeds, trying it every 0.05 s, and fails naming what it
+# waited for ($2) once $1 seconds have passed. The limit is only there to stop a hang: on a busy
+# machine everything takes longer, so callers give tens of seconds, never a few.
+wait_until() {
+  local limit=$1 what=$2
+  local deadline=$((SECONDS + limit))
+  shift 2
+  until "$@"; do
+    ((SECONDS < deadline)) || fail "$what: not within $limit s${SEEN:+ (last seen: $SEEN)}"
+    sleep 0.05
+  done
+}
+
 # Lets Xvfb choose a free display and waits until it says it is ready; exports DISPLAY.
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
     3>"$WORK/display" 2>"$WORK/xvfb.log" &
-  local pid=$!
-  SERVER_PIDS+=("$pid")
-  for _ in $(seq 100); do
-    # The number arrives as a whole line once the server accepts connections.
-    if (($(wc -l <"$WORK/display") > 0)); then
-      DISPLAY=":$(tr -d '\n' <"$WORK/display")"
-      export DISPLAY
-      return
-    fi
-    kill -0 "$pid" 2>/dev/null || { cat "$WORK/xvfb.log"; fail "Xvfb did not start"; }
-    sleep 0.1
-  done
-  fail "Xvfb did not report its display"
+  XVFB_PID=$!
+  SERVER_PIDS+=("$XVFB_PID")
+  FAILURE_LOGS+=("$WORK/xvfb.log")
+  # The number arrives as a whole line once the server accepts connections.
+  wait_until 60 "Xvfb reporting its display" xvfb_reported
+  DISPLAY=":$(tr -d '\n' <"$WORK/display")"
+  export DISPLAY
+}
+xvfb_reported() {
+  kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start"
+  (($(wc -l <"$WORK/display") > 0))
 }
 
 # Starts the program in working directory $1, with the NAME=VALUE settings that follow added to
@@ -96,20 +107,15 @@ start_program() {
   PROGRAM_PID=$!
 }
 
-# Waits up to $1 seconds for the program to end; sets EXIT_CODE.
+# Waits for the program to end, up to $1 seconds (default 60); sets EXIT_CODE.
 wait_exit() {
-  for _ in $(seq $(($1 * 10))); do
-    if ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
-      wait "$PROGRAM_PID"
-      # shellcheck disable=SC2034 # the sourcing scripts read it
-      EXIT_CODE=$?
-      PROGRAM_PID=""
-      return
-    fi
-    sleep 0.1
-  done
-  fail "the program did not end within $1 s"
+  wait_until "${1:-60}" "the program ending" program_ended
+  wait "$PROGRAM_PID"
+  # shellcheck disable=SC2034 # the sourcing scripts read it
+  EXIT_CODE=$?
+  PROGRAM_PID=""
 }
+program_ended() { ! kill -0 "$PROGRAM_PID" 2>/dev/null; }
 
 program_running() { kill -0 "$PROGRAM_PID" 2>/dev/null; }
 
@@ -136,24 +142,37 @@ window_shown() { our_windows | "$@" | grep -q .; }
 # awaited. Sets WINDOW, its GEOMETRY ("WxH+X+Y"), SIZE ("WxH"), and LEFT and TOP on the screen.
 wait_window() {
   local seconds=$1 what=$2 line
-  for _ in $(seq $((seconds * 10))); do
-    line=$(our_windows | "${@:3}" | head -n 1)
-    if [[ -n $line ]]; then
-      read -r WINDOW GEOMETRY <<<"$line"
-      SIZE=${GEOMETRY%%+*}
-      IFS='+' read -r _ LEFT TOP <<<"$GEOMETRY"
-      return
-    fi
+  local deadline=$((SECONDS + seconds))
+  shift 2
+  while :; do
+    line=$(our_windows | "$@" | head -n 1)
+    [[ -n $line ]] && break
     program_running || fail "the program ended before $what appeared"
+    if ((SECONDS >= deadline)); then
+      "$PROBE" list
+      fail "$what did not appear within $seconds s"
+    fi
     sleep 0.1
   done
-  "$PROBE" list
-  fail "$what did not appear within $seconds s"
+  read -r WINDOW GEOMETRY <<<"$line"
+  SIZE=${GEOMETRY%%+*}
+  IFS='+' read -r _ LEFT TOP <<<"$GEOMETRY"
 }
 
 # Prints the count of black, white and other pixels in the rectangle X Y W H ($2 to $5) of
 # window $1.
 pixels() { "$PROBE" pixels "$@" | sed 's/[a-z]*=//g'; }
+
+# Waits until window $1, $2 x $3 pixels, shows the sprite: the program's first picture is on
+# screen, not just the window's background.
+wait_painted() {
+  wait_until 60 "the first picture in window $1" painted "$@"
+}
+painted() {
+  local other
+  read -r _ _ other < <(pixels "$1" 0 0 "$2" "$3")
+  ((other > 2000))
+}
 
 # The most black pixels in the rectangle X Y W H ($2 to $5) of window $1 over a few redraws:
 # the highest of three readings 0.15 s apart.
@@ -167,14 +186,33 @@ most_black() {
   echo "$most"
 }
 
+# Waits until the rectangle X Y W H ($2 to $5) of window $1 holds more than three times $6 black
+# pixels: the thicker tendrils that clicks just sent bring, once the program has taken them in
+# and drawn them. Prints the last count, whether or not it got there, for the caller to judge.
+blacker_than() {
+  local black
+  read -r black _ < <(pixels "$1" "$2" "$3" "$4" "$5")
+  SEEN=$black
+  ((black > 3 * $6))
+}
+black_after_clicks() {
+  local limit=30 deadline
+  deadline=$((SECONDS + limit))
+  until blacker_than "$@"; do
+    ((SECONDS < deadline)) || break
+    sleep 0.1
+  done
+  echo "$SEEN"
+}
+
 # Saves a picture of window $1 as $2.png in the case's output folder.
 screenshot() { import -window "$1" "$OUTPUT/$2.png" || fail "cannot screenshot window $1"; }
 
-# Sends window $1 the close request, as a window manager would, and waits up to 10 s for the
-# program to end with status $2 (0 if not given).
+# Sends window $1 the close request, as a window manager would, and waits for the program to end
+# with status $2 (0 if not given).
 close_program() {
   local expected=${2:-0}
   "$PROBE" close "$1" || fail "cannot send the close request to window $1"
-  wait_exit 10
+  wait_exit
   ((EXIT_CODE == expected)) || fail "exit code $EXIT_CODE after the close request, expected $expected"
 }

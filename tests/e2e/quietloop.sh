@@ -47,8 +47,7 @@ check_clicks() {
   local before after
   read -r before _ < <(pixels "$WINDOW" 0 0 $CLIENT_W $CLIENT_H)
   xdotool mousemove --sync $((LEFT + 100)) $((TOP + 128)) click --repeat 60 --delay 10 1
-  sleep 0.5
-  read -r after _ < <(pixels "$WINDOW" 0 0 $CLIENT_W $CLIENT_H)
+  after=$(black_after_clicks "$WINDOW" 0 0 $CLIENT_W $CLIENT_H "$before")
   echo "$1: black pixels before clicking $before, after $after"
   ((after > 3 * before)) || fail "$1: 60 clicks did not thicken the tendrils ($before -> $after)"
 }
@@ -58,7 +57,7 @@ check_clicks() {
 idle_cpu() {
   echo "idle run, PORUMINA_LOW_POWER=$1: $IDLE_SECONDS s"
   start_program "$(dirname "$PROGRAM")" "PORUMINA_LOW_POWER=$1"
-  wait_window 15 "the window" any
+  wait_window 60 "the window" any
   sleep 2
   local pid start end started ended hz
   pid=$(program_process)
@@ -82,7 +81,7 @@ frame_intervals() {
     -e trace=writev -e quiet=attach,exit -ttt -o "$trace" "$PROGRAM") \
     >"$WORK/stdout" 2>"$WORK/stderr" &
   PROGRAM_PID=$!
-  wait_window 15 "the window" any
+  wait_window 60 "the window" any
   sleep "$FRAME_SECONDS"
   check_clicks "traced run, PORUMINA_LOW_POWER=$1"
   close_program "$WINDOW"
@@ -132,8 +131,8 @@ for value in 0 1; do
   else
     # Without the trace, the window still has to show that frames come and clicks count.
     start_program "$(dirname "$PROGRAM")" "PORUMINA_LOW_POWER=$value"
-    wait_window 15 "the window" any
-    sleep 1
+    wait_window 60 "the window" any
+    wait_painted "$WINDOW" "$CLIENT_W" "$CLIENT_H"
     check_clicks "untraced run, $name"
     close_program "$WINDOW"
   fi

@@ -65,7 +65,8 @@ EOF
   local pid=$!
   SERVER_PIDS+=("$pid")
   FAILURE_LOGS+=("$WORK/weston.log")
-  for _ in $(seq 200); do
+  local deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
     XWAYLAND_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9][0-9]*\).*/\1/p' \
       "$WORK/weston.log" | head -n 1)
     [[ -S $RUNTIME/$SOCKET && -n $XWAYLAND_DISPLAY ]] && return
@@ -83,7 +84,7 @@ EOF
     fi
     sleep 0.1
   done
-  fail "weston did not offer its Wayland socket and an XWayland display within 20 s"
+  fail "weston did not offer its Wayland socket and an XWayland display within 60 s"
 }
 
 # Finds weston's output window on the Xvfb; sets OUTPUT_X and OUTPUT_Y. XWayland's root is the
@@ -142,7 +143,7 @@ case_wayland() {
   # As a Wayland session starts it: both displays named, the X one being XWayland's.
   start_program "$(dirname "$PROGRAM")" DISPLAY="$XWAYLAND_DISPLAY" WAYLAND_DISPLAY="$SOCKET" \
     XDG_RUNTIME_DIR="$RUNTIME"
-  on_xwayland wait_window 15 "a window captioned $TITLE on XWayland" any
+  on_xwayland wait_window 60 "a window captioned $TITLE on XWayland" any
   echo "the window on XWayland: $SIZE"
   [[ $SIZE == "${CLIENT_W}x${CLIENT_H}" ]] || fail "the window is $SIZE, expected ${CLIENT_W}x${CLIENT_H}"
 
@@ -150,8 +151,9 @@ case_wayland() {
   # right and nothing in colour left of it. Its window manager frames the window at the output's
   # corner and moves it into place afterwards, so look again until picture and place agree.
   local shot=$OUTPUT/wayland-shown.png black white other sprite_other left_other shown=""
-  for _ in $(seq 30); do
-    on_xwayland wait_window 5 "the window on XWayland" any
+  local deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
+    on_xwayland wait_window 60 "the window on XWayland" any
     park_pointer
     sleep 0.3
     shoot_xvfb "$shot"
@@ -165,7 +167,7 @@ case_wayland() {
     fi
     program_running || fail "the program ended before its scene was shown"
   done
-  [[ -n $shown ]] || fail "the screen does not show the scene at +$LEFT+$TOP (black=$black" \
+  [[ -n $shown ]] || fail "within 60 s the screen did not show the scene at +$LEFT+$TOP (black=$black" \
     "white=$white other=$other; $sprite_other coloured in the sprite's place, $left_other left of it)"
   echo "the client area at +$LEFT+$TOP in weston's output"
   local before=$black
@@ -174,11 +176,16 @@ case_wayland() {
   point_at $((LEFT + 100 * SCALE)) $((TOP + 128 * SCALE))
   xdotool click --repeat $CLICKS --delay 20 1
   park_pointer
-  sleep 0.3
+  # Weston shows the program's frames when it gets to them: look until they show the thicker
+  # tendrils, for as long as the darkness the clicks raised lasts.
   shot=$OUTPUT/wayland-clicked.png
-  shoot_xvfb "$shot"
-  local after
-  read -r after _ _ < <(region_pixels "$shot" 0 0 400 256)
+  local after=0
+  deadline=$((SECONDS + 20))
+  while ((after <= 3 * before && SECONDS < deadline)); do
+    sleep 0.3
+    shoot_xvfb "$shot"
+    read -r after _ _ < <(region_pixels "$shot" 0 0 400 256)
+  done
   echo "black pixels on screen before clicking: $before, after $CLICKS clicks: $after"
   ((after > 3 * before)) || fail "$CLICKS clicks did not thicken the tendrils ($before -> $after)"
 
@@ -191,7 +198,7 @@ case_wayland() {
   shoot_xvfb "$OUTPUT/wayland-close.png"
   program_running || fail "the program ended before its window was closed"
   xdotool click 1
-  wait_exit 10
+  wait_exit
   ((EXIT_CODE == 0)) || fail "exit code $EXIT_CODE after closing the window from weston's frame"
 }
 
