@@ -6,6 +6,8 @@
 # REQUIRED_FILE: programs that must be among those checked, so the check cannot pass by
 # finding nothing.
 set -euo pipefail
+# Whatever stops the check says where, so a failure is never without a reason.
+trap 'echo "check_library_paths.sh: line $LINENO: \"$BASH_COMMAND\" failed (status $?)"' ERR
 build_dir=$1
 shift
 
@@ -34,7 +36,13 @@ while IFS= read -r -d '' file; do
       fi
     done
   done < <(sed -nE 's/.*\((RUNPATH|RPATH)\).*: \[(.*)\]$/\1 \2/p' <<<"$dynamic")
-done < <(find "$build_dir" -type f -perm -u+x -print0 -o -type f -name '*.so*' -print0)
+done < <(
+  # The other tests' own folders (screenshots, copies of the page, the Wine prefix) are made and
+  # removed while this runs, and hold nothing that the build linked.
+  find "$build_dir" \( -path "$build_dir/tests/*/output" -o -path "$build_dir/tests/*/wine-prefix" \
+    -o -path "$build_dir/Testing" \) -prune -o \
+    -type f -perm -u+x -print0 -o -type f -name '*.so*' -print0
+)
 
 for required in "$@"; do
   if ! printf '%s\n' "${checked[@]}" | grep -qxF "$(realpath "$required")"; then
