@@ -5,7 +5,7 @@
 # Each must hold the Debian package, the web bundle and the two Windows files, unless its log
 # says why it left the Windows files out (Debian 13 here: tools/windows.sh's status 3).
 #
-#   tools/release-check.sh
+#   tools/release-check.sh [--against DIST]
 #
 #              first build              second build
 #   folder     WORK/a/porumina          WORK/second-build/elsewhere/porumina
@@ -14,10 +14,23 @@
 #   locale     C.UTF-8                  ja_JP.UTF-8, built here with localedef
 #   clock      now                      400 days later (faketime)
 #
-# Uncommitted changes to tracked files are carried into both clones, so a change to the
+# --against DIST: the first build is one already made in this checkout, packed into DIST by
+# `tools/release.sh --packing`, its log in DIST.log (tools/test.sh does so with the builds it
+# tests); only the second
+# is built, with each setting above changed from this shell's own (umask 022 where this shell's
+# is 077, TZ=GMT+12 where it is GMT-14, C.UTF-8 where it runs in Japanese).
+#
+# Uncommitted changes to tracked files are carried into the clones, so a change to the
 # packaging is checked before it is committed; untracked files are not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+against=""
+if [[ ${1:-} == --against && $# -eq 2 ]]; then
+  against=$(realpath "$2")
+elif [[ $# -gt 0 ]]; then
+  echo "usage: tools/release-check.sh [--against DIST]" >&2
+  exit 2
+fi
 
 say() { echo "release-check: $*"; }
 fail() {
@@ -73,38 +86,62 @@ build() {
     tail -n 40 "$log" >&2
     fail "the $name build failed (above: the end of its log)"
   fi
-  [[ -s $folder/dist/SHA256SUMS ]] || fail "the $name build wrote no dist/SHA256SUMS"
-  grep -qE '^[0-9a-f]{64}  porumina_[^ ]+\.deb$' "$folder/dist/SHA256SUMS" ||
-    fail "the $name build's SHA256SUMS names no Debian package"
-  grep -qE '^[0-9a-f]{64}  porumina-web-[^ ]+\.tar\.gz$' "$folder/dist/SHA256SUMS" ||
-    fail "the $name build's SHA256SUMS names no web bundle"
-  # The Windows files, unless the build said why it left them out (tools/release.sh).
-  if ! grep -q '^release: leaving out porumina-.*-win64\.zip' "$log"; then
-    grep -qE '^[0-9a-f]{64}  porumina-[^ ]+-win64\.zip$' "$folder/dist/SHA256SUMS" ||
-      fail "the $name build's SHA256SUMS names no Windows zip"
-    grep -qE '^[0-9a-f]{64}  porumina-[^ ]+-win64-setup\.exe$' "$folder/dist/SHA256SUMS" ||
-      fail "the $name build's SHA256SUMS names no Windows installer"
-  fi
-  (cd "$folder/dist" && sha256sum --quiet -c SHA256SUMS) ||
-    fail "the $name build's SHA256SUMS does not match its dist/"
+  check_dist "$name" "$folder/dist" "$log"
   local started
   started=$(grep -m1 '^release: commit' "$log") || fail "the $name build's log has no start line"
   say "$name build: ${started#release: }"
 }
 
-first=$work/a/porumina
-second=$work/second-build/elsewhere/porumina
-build first "$first" 022 LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE= TZ=GMT+12
-build second "$second" 077 LOCPATH="$work/locales" LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8 \
-  LANGUAGE=ja TZ=GMT-14 "${later[@]}"
+# What every release's dist/ must hold: NAME DIST LOG (LOG says whether the Windows files were
+# left out, and why).
+check_dist() {
+  local name=$1 dist=$2 log=$3
+  [[ -s $dist/SHA256SUMS ]] || fail "the $name build wrote no SHA256SUMS"
+  grep -qE '^[0-9a-f]{64}  porumina_[^ ]+\.deb$' "$dist/SHA256SUMS" ||
+    fail "the $name build's SHA256SUMS names no Debian package"
+  grep -qE '^[0-9a-f]{64}  porumina-web-[^ ]+\.tar\.gz$' "$dist/SHA256SUMS" ||
+    fail "the $name build's SHA256SUMS names no web bundle"
+  # The Windows files, unless the build said why it left them out (tools/release.sh).
+  if ! grep -q '^release: leaving out porumina-.*-win64\.zip' "$log"; then
+    grep -qE '^[0-9a-f]{64}  porumina-[^ ]+-win64\.zip$' "$dist/SHA256SUMS" ||
+      fail "the $name build's SHA256SUMS names no Windows zip"
+    grep -qE '^[0-9a-f]{64}  porumina-[^ ]+-win64-setup\.exe$' "$dist/SHA256SUMS" ||
+      fail "the $name build's SHA256SUMS names no Windows installer"
+  fi
+  (cd "$dist" && sha256sum --quiet -c SHA256SUMS) ||
+    fail "the $name build's SHA256SUMS does not match its files"
+}
 
-if ! cmp -s "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS"; then
+second=$work/second-build/elsewhere/porumina
+if [[ -n $against ]]; then
+  # The first build is this shell's, so the second changes each setting away from it.
+  first_dist=$against
+  [[ -f $first_dist.log ]] || fail "no $first_dist.log, the log of its packing (tools/test.sh writes it)"
+  check_dist first "$first_dist" "$first_dist.log"
+  mask=077 zone=GMT-14 locale=(LOCPATH="$work/locales" LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8 LANGUAGE=ja)
+  [[ $(umask) == *077 ]] && mask=022
+  [[ ${TZ:-} == GMT-14 ]] && zone=GMT+12
+  if [[ $(date -u -d @0 +%A) == 木曜日 ]]; then
+    locale=(LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE=)
+  fi
+  say "first build: this checkout's, packed in $first_dist (umask $(umask), TZ=${TZ:-unset}," \
+    "LANG=${LANG:-unset}, LC_ALL=${LC_ALL:-unset})"
+  build second "$second" "$mask" "${locale[@]}" TZ="$zone" "${later[@]}"
+else
+  first=$work/a/porumina
+  first_dist=$first/dist
+  build first "$first" 022 LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE= TZ=GMT+12
+  build second "$second" 077 LOCPATH="$work/locales" LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8 \
+    LANGUAGE=ja TZ=GMT-14 "${later[@]}"
+fi
+
+if ! cmp -s "$first_dist/SHA256SUMS" "$second/dist/SHA256SUMS"; then
   echo "release-check: the two builds differ:" >&2
-  diff -u "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS" >&2 || true
+  diff -u "$first_dist/SHA256SUMS" "$second/dist/SHA256SUMS" >&2 || true
   echo "--- diffoscope, first build against second:" >&2
   diffoscope --text - --max-text-report-size 262144 --exclude-directory-metadata=yes \
-    "$first/dist" "$second/dist" >&2 || true
+    "$first_dist" "$second/dist" >&2 || true
   fail "the release is not reproducible"
 fi
-say "both builds agree on dist/SHA256SUMS:"
-cat "$first/dist/SHA256SUMS"
+say "both builds agree on SHA256SUMS:"
+cat "$first_dist/SHA256SUMS"

@@ -6,17 +6,26 @@
 # same bytes from any folder, under any umask, time zone or locale, on any day
 # (tools/release-check.sh proves it; docs/packaging.md says how to check a release by hand).
 #
-#   tools/release.sh
+#   tools/release.sh [--packing BUILD WEB_BUILD WINDOWS_BUILD DIST]
 #
 # The build folders, build-release/, build-release-web/ and build-release-windows/ (the Windows
 # program's libraries with it), and dist/ are made anew on every run. Where tools/windows.sh
 # cannot fetch a library's source package (status 3: Debian 13's gettext here), the two Windows
 # files are left out, saying so.
+#
+# --packing: builds nothing, and packs into DIST what the three build folders hold, built as a
+# release builds them (tools/test.sh builds its own that way: the release check then needs only
+# one build more). WINDOWS_BUILD may be "-": the Windows program was not built, saying why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [[ $# -gt 0 ]]; then
-  echo "usage: tools/release.sh" >&2
+usage="usage: tools/release.sh [--packing BUILD WEB_BUILD WINDOWS_BUILD DIST]"
+packing=0
+if [[ ${1:-} == --packing && $# -eq 5 ]]; then
+  packing=1
+  build=$2 web_build=$3 windows_build=$4 dist=$5
+elif [[ $# -gt 0 ]]; then
+  echo "$usage" >&2
   exit 2
 fi
 
@@ -24,9 +33,9 @@ fi
 # gives the .deb's own members the modes of the files it wrote, so the umask would show there.
 umask 022
 tools/deps.sh release
-
-build="build-release"
-dist=dist
+if ((!packing)); then
+  build=build-release web_build=build-release-web windows_build=build-release-windows dist=dist
+fi
 
 # Every time stamp in the release is the last commit's date, as Debian's reproducible-builds
 # convention has it: a build tomorrow gives the same bytes as one today.
@@ -39,15 +48,22 @@ if ! git diff --quiet HEAD --; then
 fi
 echo "release: commit $commit, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T') UTC)"
 
-rm -rf "$build" "$dist"
-mkdir "$dist"
+rm -rf "$dist"
+((packing)) || rm -rf "$build"
+mkdir -p "$dist"
 
 # --- The Debian package ---------------------------------------------------------------------
 # Only the toy and what the package holds: no tests, no benchmarks, no tools. cpack would build
-# everything first unless told not to.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPORUMINA_TESTS=OFF -DPORUMINA_BENCH=OFF \
-  -DPORUMINA_REPRODUCIBLE=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+# everything first unless told not to. A folder built for the tests holds those as well, built
+# with the same options: the package is the same.
+if ((!packing)); then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPORUMINA_TESTS=OFF -DPORUMINA_BENCH=OFF \
+    -DPORUMINA_REPRODUCIBLE=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+fi
+grep -qx 'PORUMINA_REPRODUCIBLE:BOOL=ON' "$build/CMakeCache.txt" ||
+  { echo "release: $build is not built as a release (PORUMINA_REPRODUCIBLE=ON)" >&2; exit 1; }
 cmake --build "$build" -j"$(nproc)" --target porumina_package
+rm -f "$build"/porumina_*.deb
 (cd "$build" && cpack -G DEB)
 cp "$build"/porumina_*.deb "$dist"/
 
@@ -56,10 +72,12 @@ cp "$build"/porumina_*.deb "$dist"/
 # rule), under one folder named for the release. Its version is the package's: the page built on
 # another Debian release is built by another emscripten, and so is another file.
 version=$(dpkg-deb -f "$dist"/porumina_*.deb Version)
-web_build=build-release-web
-rm -rf "$web_build"
-tools/web.sh --build-only --out "$web_build" --reproducible
+if ((!packing)); then
+  rm -rf "$web_build"
+  tools/web.sh --build-only --out "$web_build" --reproducible
+fi
 bundle=porumina-web-$version
+rm -rf "$web_build/bundle"
 cmake --install "$web_build" --prefix "$web_build/bundle/$bundle"
 # Members sorted by name, owned by 0:0, folders 0755 and files 0644, every time the last commit's,
 # and gzip without a name or time: the archive holds nothing of the machine or the moment.
@@ -69,10 +87,13 @@ tar -C "$web_build/bundle" --sort=name --owner=0 --group=0 --numeric-owner \
 # --- The Windows program -------------------------------------------------------------------
 # Cross-built from nothing, its libraries from Debian's source packages included, then packed by
 # tools/windows/package.py: the zip and the NSIS installer, with the package's version, as the page.
-windows_build=build-release-windows
-rm -rf "$windows_build"
 windows_status=0
-tools/windows.sh --build-only --out "$windows_build" --reproducible || windows_status=$?
+if ((!packing)); then
+  rm -rf "$windows_build"
+  tools/windows.sh --build-only --out "$windows_build" --reproducible || windows_status=$?
+elif [[ $windows_build == - ]]; then
+  windows_status=3
+fi
 if ((windows_status == 3)); then
   echo "release: leaving out porumina-$version-win64.zip and its installer: the Windows program" \
     "could not be built here, as a source package could not be fetched (above)" >&2

@@ -46,7 +46,10 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 out=$(realpath -m "$out")
 deps=$out/deps
 jpeg=$deps/jpeg
-if [[ ! -f $jpeg/lib/libjpeg.a ]]; then
+# The library is built once per folder, and again whenever it was built another way.
+jpeg_recipe="reproducible=$reproducible"
+if [[ ! -f $jpeg/lib/libjpeg.a || $(cat "$jpeg/recipe" 2>/dev/null) != "$jpeg_recipe" ]]; then
+  rm -rf "$jpeg"
   tools/deps.sh source libjpeg-turbo "$deps/source"
   src=$deps/source/libjpeg-turbo
   # No SIMD: WebAssembly has none of the instruction sets its SIMD code is written for. The
@@ -54,7 +57,10 @@ if [[ ! -f $jpeg/lib/libjpeg.a ]]; then
   # 12's emscripten (9 bytes). Only the static library is built.
   jpeg_flags=()
   [[ $reproducible == ON ]] && jpeg_flags=(-DCMAKE_C_FLAGS="-ffile-prefix-map=$src=libjpeg-turbo")
+  # Its version text names the Debian version it was built from, not the day it was built
+  # (CMake's default), so a build tomorrow is the same as one today.
   emcmake cmake -S "$src" -B "$deps/jpeg-build" -DCMAKE_BUILD_TYPE=Release "${jpeg_flags[@]}" \
+    -DBUILD="debian-$(sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' "$src/debian/changelog")" \
     -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DWITH_SIMD=OFF -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
     -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF \
     -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
@@ -63,6 +69,7 @@ if [[ ! -f $jpeg/lib/libjpeg.a ]]; then
   mkdir -p "$jpeg/lib" "$jpeg/include"
   cp "$src"/{jpeglib.h,jmorecfg.h,jerror.h} "$deps/jpeg-build/jconfig.h" "$jpeg/include/"
   cp "$deps/jpeg-build/libjpeg.a" "$jpeg/lib/"
+  echo "$jpeg_recipe" >"$jpeg/recipe"
 fi
 
 # The compile database is for clang-tidy, which lints the page's own sources (tools/test.sh).

@@ -71,15 +71,22 @@ fetch_source() {
 
 jpeg=$deps/jpeg
 intl=$deps/intl
+# Each library is built once per folder, and again whenever it was built another way.
+recipe="reproducible=$reproducible"
+for lib in "$jpeg" "$intl"; do
+  [[ $(cat "$lib/recipe" 2>/dev/null) == "$recipe" ]] || rm -rf "$lib"
+done
 # Both sources first, so that a release whose mirror refuses one stops before building anything.
 [[ -f $jpeg/lib/libjpeg.a ]] || fetch_source libjpeg-turbo
 [[ -f $intl/lib/libintl.a ]] || fetch_source gettext
 if [[ ! -f $jpeg/lib/libjpeg.a ]]; then
   src=$deps/source/libjpeg-turbo
   # No SIMD: its x86 code needs nasm, and the sprite is decoded once. Only the static library.
+  # Its version text names the Debian version it was built from, not the day it was built.
   rm -rf "$deps/jpeg-build"
   cmake -S "$src" -B "$deps/jpeg-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS="$(prefix_map "$src" libjpeg-turbo)" \
+    -DBUILD="debian-$(sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' "$src/debian/changelog")" \
     -DCMAKE_INSTALL_PREFIX="$jpeg" \
     -DWITH_SIMD=OFF -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
   cmake --build "$deps/jpeg-build" -j"$jobs" --target jpeg-static
@@ -87,6 +94,7 @@ if [[ ! -f $jpeg/lib/libjpeg.a ]]; then
   mkdir -p "$jpeg/lib" "$jpeg/include"
   cp "$src"/{jpeglib.h,jmorecfg.h,jerror.h} "$deps/jpeg-build/jconfig.h" "$jpeg/include/"
   cp "$deps/jpeg-build/libjpeg.a" "$jpeg/lib/"
+  echo "$recipe" >"$jpeg/recipe"
 fi
 
 if [[ ! -f $intl/lib/libintl.a ]]; then
@@ -110,7 +118,8 @@ if [[ ! -f $intl/lib/libintl.a ]]; then
     make "${no_autotools[@]}" -C intl -j"$jobs" >make.log &&
     make "${no_autotools[@]}" -C intl install DESTDIR="$deps/intl-build/staging" >install.log &&
     rm -rf "$intl" && mkdir -p "$intl" &&
-    cp -r "$deps/intl-build/staging/usr/local/lib" "$deps/intl-build/staging/usr/local/include" "$intl/") ||
+    cp -r "$deps/intl-build/staging/usr/local/lib" "$deps/intl-build/staging/usr/local/include" "$intl/" &&
+    echo "$recipe" >"$intl/recipe") ||
     { echo "windows.sh: building libintl failed; see $deps/intl-build/*.log" >&2; exit 1; }
 fi
 
