@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -36,6 +38,23 @@ std::string DisplayName(int display) {
   return name;
 }
 
+// How long a wait may take before it is taken for a hang. A busy machine is slow to start a
+// server, map a window or draw; each wait ends as soon as what it waits for has happened.
+constexpr auto kHangLimit = std::chrono::seconds(60);
+
+// Calls `step` until `done` holds, every 10 ms; false if kHangLimit passed first.
+bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& step = {}) {
+  const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    if (step)
+      step();
+    usleep(10000);
+  }
+  return true;
+}
+
 bool SocketExists(int display) {
   std::string path = "/tmp/.X11-unix/X";
   path += std::to_string(display);
@@ -58,8 +77,8 @@ protected:
              static_cast<char*>(nullptr));
       _exit(127);
     }
-    for (int tries = 0; tries < 500 && !SocketExists(displayNumber_); ++tries)
-      usleep(10000);
+    if (!WaitUntil([] { return SocketExists(displayNumber_); }))
+      return;
     setenv("DISPLAY", DisplayName(displayNumber_).c_str(), 1);
     probe_ = new TXClient();
     if (!probe_->Connected())
@@ -90,7 +109,13 @@ public:
 protected:
   // Our single top-level window as the server sees it, once it is mapped.
   static std::uint64_t MappedWindow() {
-    return probe_->AwaitViewableWindow(3.0, 0, [] { backend_->PumpEvents(); });
+    return probe_->AwaitViewableWindow(
+        std::chrono::duration<double>(kHangLimit).count(), 0, [] { backend_->PumpEvents(); });
+  }
+
+  // Pumps the backend's events until `done` holds; false if that took too long.
+  static bool PumpUntil(const std::function<bool()>& done) {
+    return WaitUntil(done, [] { backend_->PumpEvents(); });
   }
 
   static inline pid_t server_ = 0;
@@ -151,8 +176,10 @@ TEST_F(FltkBackendTest, FixedSizeWindowAsksForTheEnlargedSizeAndDrawsInRgbOrder)
   const auto window = ShowHalves(presenter, TResize::Fixed);
   const std::uint64_t xid = MappedWindow();
   ASSERT_NE(xid, 0u);
-  for (int i = 0; i < 20; ++i)
-    backend_->PumpEvents();
+  // The picture arrives when the server has drawn it; a wrong one fails the checks below once
+  // the wait gives up.
+  EXPECT_TRUE(PumpUntil([&] { return ShadeAt(*probe_, xid, 10, 20) == TShade::Red; }))
+      << "the left half never showed red";
   EXPECT_TRUE(window->OnScreen());
   EXPECT_EQ(presenter.WindowSize(), (TSize{80, 40}));
 
@@ -174,14 +201,12 @@ TEST_F(FltkBackendTest, ResizedWindowShowsTheSceneCentredOnWhite) {
   const std::uint64_t xid = MappedWindow();
   ASSERT_NE(xid, 0u);
   probe_->Resize(xid, 100, 60);
-  for (int i = 0; i < 50 && presenter.WindowSize() != TSize{100, 60}; ++i) {
-    backend_->PumpEvents();
-    usleep(10000);
-  }
-  for (int i = 0; i < 20; ++i)
-    backend_->PumpEvents();
+  PumpUntil([&] { return presenter.WindowSize() == TSize{100, 60}; });
   // 100 x 60 holds the scene at 2 (80 x 40), with 10 pixels of white all round.
   ASSERT_EQ(presenter.WindowSize(), (TSize{100, 60}));
+  // Drawn anew once the enlarged picture's lower right corner is where only it reaches.
+  EXPECT_TRUE(PumpUntil([&] { return ShadeAt(*probe_, xid, 89, 49) == TShade::Blue; }))
+      << "the resized window never showed the enlarged picture's corner";
   EXPECT_EQ(presenter.ShownScale(), 2);
 
   EXPECT_EQ(ShadeAt(*probe_, xid, 5, 30), TShade::White);
