@@ -66,27 +66,42 @@ fi
 
 tools/deps.sh test "${deps_args[@]}"
 
-stage "Release and sanitizer builds"
+stage "Builds: release and sanitizer; beside them the page and the Windows program (log: build/others.log)"
+# Two streams at once: their configure steps, link steps and the libraries' configure scripts
+# run on one core each, and the other stream's compiles fill the other core meanwhile.
+# The page, which the release build's web_* tests load in the browsers, and the Windows program
+# and its window-free suites, which its windows_* tests run under Wine. Where a library's Debian
+# source package cannot be fetched (status 3: Debian 13's gettext here), the Windows program is
+# not built and those tests skip, saying so; any other failure fails.
+others() {
+  tools/web.sh --build-only --reproducible || return
+  local status=0
+  tools/windows.sh --build-only --reproducible --tests || status=$?
+  echo "$status" >build/others.windows-status
+  ((status == 0 || status == 3))
+}
+mkdir -p build
+rm -f build/others.windows-status
+others >build/others.log 2>&1 &
+others_pid=$!
+background+=("$others_pid")
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPORUMINA_TESTS=ON -DPORUMINA_BENCH=ON \
   -DPORUMINA_REPRODUCIBLE=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORUMINA_SANITIZE=ON -DPORUMINA_TESTS=ON -DPORUMINA_BENCH=OFF
 cmake --build build-asan -j"$jobs"
-stage "The page and the Windows program"
-# The page, which the release build's web_* tests load in the browsers.
-tools/web.sh --build-only --reproducible
-# The Windows program and its window-free suites, which the release build's windows_* tests run
-# under Wine. Where a library's Debian source package cannot be fetched (status 3: Debian 13's
-# gettext here), nothing is built and those tests skip, saying so; any other failure fails.
-windows_status=0
+stage "Builds: waiting for the page and the Windows program"
+if ! wait "$others_pid"; then
+  tail -n 60 build/others.log
+  echo "=== Building the page or the Windows program failed (above: the end of build/others.log) ==="
+  exit 1
+fi
 windows_build=build-windows
-tools/windows.sh --build-only --reproducible --tests || windows_status=$?
-if ((windows_status == 3)); then
+if [[ $(cat build/others.windows-status) == 3 ]]; then
+  grep -E '^windows\.sh: ' build/others.log || true
   echo "=== The Windows program was not built, as a source package could not be fetched (above):" \
     "the windows_* tests skip and the release leaves out its Windows files ==="
   windows_build=-
-elif ((windows_status != 0)); then
-  exit "$windows_status"
 fi
 
 # --- The checks' lane ---------------------------------------------------------------------------
