@@ -456,6 +456,13 @@ def shared_browser(path, browser_name):
     return kept["endpoint"]
 
 
+# Cases that need a browser of their own even beside a shared one, and why.
+OWN_BROWSER = {
+    ("chromium", "offline"): "Chromium's other browser contexts are off the record, where it "
+                             "answers no installability but 'in-incognito'",
+}
+
+
 def run_case(driver, browser_name, case, bundle, output, shared, extra):
     if case == "nomidi":
         # The page's own files without the library it binds at load.
@@ -464,6 +471,9 @@ def run_case(driver, browser_name, case, bundle, output, shared, extra):
         shutil.copytree(bundle, copy, ignore=lambda folder, names: [
             n for n in names if n == "libGuruGuruSMF.wasm" or os.path.isdir(os.path.join(folder, n))])
         bundle = copy
+    if shared is not None and (browser_name, case) in OWN_BROWSER:
+        print(f"a {browser_name} of its own: {OWN_BROWSER[browser_name, case]}")
+        shared = None
     endpoint = shared_browser(shared, browser_name) if shared is not None else None
     server, address = serve(bundle)
     languages = ["ja-JP", "ja", "en"] if case == "japanese" else None
