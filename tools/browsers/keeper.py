@@ -130,8 +130,9 @@ def keep(name, path, watched, ready):
     if process.poll() is None:
         try:
             driver.ask_to_close(endpoint)
-        except Exception as error:  # noqa: BLE001 - it is killed below
-            print(f"keeper: {name} did not take its close: {error}", file=log)
+        except Exception as error:  # noqa: BLE001 - a case cut short may still hold it
+            print(f"keeper: {name} did not take its close: {error}; terminated", file=log)
+            process.terminate()
         try:
             process.wait(timeout=CLOSE_SECONDS)
         except subprocess.TimeoutExpired:
