@@ -69,13 +69,13 @@ ENDED = """(() => ({status: document.body.dataset.exitStatus,
   canvases: document.querySelectorAll("canvas").length}))()"""
 
 
-# Resolves once the browser has drawn the page this many times: the page has had as many turns to
-# put a frame, however slowly the machine lets the browser run.
-AFTER_ANIMATION_FRAMES = """new Promise((resolve) => {
+# Resolves once the browser has drawn the page 30 times and half a second has passed: the page has
+# had as many turns to put a frame, however slowly the machine lets the browser run.
+AFTER_ANIMATION_FRAMES = """Promise.all([new Promise((resolve) => {
   let left = 30;
   const next = () => (--left > 0 ? requestAnimationFrame(next) : resolve(true));
   requestAnimationFrame(next);
-})"""
+}), new Promise((resolve) => setTimeout(resolve, 500))]).then(() => true)"""
 
 
 def check(condition, what, page=None):
