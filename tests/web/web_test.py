@@ -4,7 +4,8 @@
 
 BROWSER: chromium | firefox. CASE: play | nosprite | nomidi | japanese | ratio2 | seed | offline, and in Chromium's phone
 emulation phone | rotation. BUNDLE is
-the built page's folder (build-web); OUTPUT receives the screenshots and the browser's log. The
+the built page's folder (build-web); OUTPUT receives the screenshots, the page's console and the
+log of a browser of the case's own. The
 seed case also runs NATIVE_FRAMES, the native build's frames of the same seed, from SOURCE_DIR,
 where the sprite is. Every case runs in either browser through the same Page calls
 (chromium.py, firefox.py in tools/browsers/), in a context of its own (its own storage, service
