@@ -1,13 +1,17 @@
 """The page in Debian's Chromium and Firefox, as a player meets it.
 
-    web_test.py BROWSER CASE BUNDLE OUTPUT [NATIVE_FRAMES SOURCE_DIR]
+    web_test.py [--shared FILE] BROWSER CASE BUNDLE OUTPUT [NATIVE_FRAMES SOURCE_DIR]
 
 BROWSER: chromium | firefox. CASE: play | nosprite | nomidi | japanese | ratio2 | seed | offline, and in Chromium's phone
 emulation phone | rotation. BUNDLE is
-the built page's folder (build-web); OUTPUT receives the screenshots and the browser's log. The
+the built page's folder (build-web); OUTPUT receives the screenshots, the page's console and the
+log of a browser of the case's own. The
 seed case also runs NATIVE_FRAMES, the native build's frames of the same seed, from SOURCE_DIR,
 where the sprite is. Every case runs in either browser through the same Page calls
-(chromium.py, firefox.py in tools/browsers/).
+(chromium.py, firefox.py in tools/browsers/), in a context of its own (its own storage, service
+workers and caches): in the browser that tools/browsers/keeper.py keeps at FILE (ctest's fixture),
+or in a browser of its own without --shared. A failing case leaves the page as it was
+(failure.png) and its console (console.txt) in OUTPUT.
 Exit status 0: passed; 77: the browser is not installed; anything else: failed.
 """
 import hashlib
@@ -18,6 +22,7 @@ import shutil
 import subprocess
 import sys
 import time
+import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "..", "tools", "browsers")]
@@ -27,6 +32,9 @@ from pngread import read_png  # noqa: E402
 
 END_MESSAGE = "せかいはふぃわくのかみにおおわれた"
 TITLE = "ポルミナ"
+
+# Every wait ends on what it waits for; this only stops a hang, on however busy a machine.
+WAIT = 60
 
 # The black pixels of the visible canvas as it is now.
 BLACK = """(() => {
@@ -62,6 +70,15 @@ ENDED = """(() => ({status: document.body.dataset.exitStatus,
   canvases: document.querySelectorAll("canvas").length}))()"""
 
 
+# Resolves once the browser has drawn the page 30 times and half a second has passed: the page has
+# had as many turns to put a frame, however slowly the machine lets the browser run.
+AFTER_ANIMATION_FRAMES = """Promise.all([new Promise((resolve) => {
+  let left = 30;
+  const next = () => (--left > 0 ? requestAnimationFrame(next) : resolve(true));
+  requestAnimationFrame(next);
+}), new Promise((resolve) => setTimeout(resolve, 500))]).then(() => true)"""
+
+
 def check(condition, what, page=None):
     if not condition:
         raise AssertionError(what + ("\n" + page.console() if page is not None else ""))
@@ -86,7 +103,7 @@ def frames(page):
 
 def wait_for_scene(page, count=3):
     page.wait_for(f"window.porumina_frames.count >= {count} && "
-                  "document.querySelector('canvas:not([hidden])') !== null", 30,
+                  "document.querySelector('canvas:not([hidden])') !== null", WAIT,
                   "the scene did not appear")
 
 
@@ -107,7 +124,7 @@ def close_box(page):
 
 
 def wait_ended(page, status):
-    ended = page.wait_for(f"document.body.dataset.exitStatus === '{status}' && ({ENDED})", 10,
+    ended = page.wait_for(f"document.body.dataset.exitStatus === '{status}' && ({ENDED})", WAIT,
                           f"the page did not end with status {status}")
     check(ended["shown"] and ended["canvases"] == 0, f"the end is not shown alone: {ended}")
     return ended
@@ -160,7 +177,7 @@ def case_play(page, address, output):
     check(state["text"] == END_MESSAGE and state["caption"] == TITLE and not state["stopIcon"],
           f"the end box says something else: {state}")
     held = frames(page)
-    time.sleep(0.5)
+    page.evaluate(AFTER_ANIMATION_FRAMES)
     check(frames(page) == held, "frames went on while the end box was open")
     page.screenshot(os.path.join(output, "3-end.png"))
     close_box(page)
@@ -173,7 +190,7 @@ def case_play(page, address, output):
 
 def missing_sprite(page, address, output, ended_text, opens, close=close_box):
     page.goto(address + "tests/nosprite/index.html")
-    page.wait_for("document.getElementById('box').open", 30, "no error box")
+    page.wait_for("document.getElementById('box').open", WAIT, "no error box")
     state = page.evaluate(BOX_STATE)
     check(opens in state["text"] and "dat/fiwa.bmp" in state["text"],
           f"the error box does not name the missing sprite: {state}")
@@ -189,7 +206,7 @@ def missing_sprite(page, address, output, ended_text, opens, close=close_box):
 def case_nomidi(page, address, output):
     """The page without the MIDI stand-in: it cannot start, and says so."""
     page.goto(address + "index.html")
-    page.wait_for("document.getElementById('box').open", 30, "no error box")
+    page.wait_for("document.getElementById('box').open", WAIT, "no error box")
     state = page.evaluate(BOX_STATE)
     check(state["caption"] == TITLE and state["stopIcon"] and state["canvases"] == 0,
           f"the error box is not the stop box alone: {state}")
@@ -206,7 +223,7 @@ def case_nosprite(page, address, output):
                                      return {x: b.left + b.width / 2, y: b.top + b.height / 2}; })()""")
     page.press(link["x"], link["y"])
     page.wait_for("document.getElementById('box').open && "
-                  "document.body.dataset.exitStatus === undefined", 30,
+                  "document.body.dataset.exitStatus === undefined", WAIT,
                   "Start again did not start the page afresh")
 
 
@@ -314,10 +331,10 @@ def case_rotation(page, address, output):
             ((740, 360, 3, 4), (740, 360, 2, 2), (360, 740, 3, 2)), start=2):
         page.set_viewport(width, height, ratio)
         page.wait_for(f"document.querySelector('canvas').width === {400 * factor} && "
-                      f"devicePixelRatio === {ratio}", 10,
+                      f"devicePixelRatio === {ratio}", WAIT,
                       f"the factor did not become {factor} at {width} x {height}, ratio {ratio}")
         shown = frames(page)
-        page.wait_for(f"window.porumina_frames.count > {shown + 2}", 10, "the frames stopped")
+        page.wait_for(f"window.porumina_frames.count > {shown + 2}", WAIT, "the frames stopped")
         box = check_scene(page, factor, ratio, os.path.join(output, f"{step}-{width}x{height}.png"))
         tap_scene(page, box, 6)
     check(page.evaluate("window.porumina_input.presses") == 48, "a tap was lost or doubled")
@@ -331,7 +348,7 @@ SEED, SEEDED_FRAMES = 20261213, 20
 def case_seed(page, address, output, native, source_dir):
     page.goto(address + f"index.html?seed={SEED}")
     count = SEEDED_FRAMES
-    page.wait_for(f"window.porumina_frames.digests.length >= {count + 1}", 30, "too few frames")
+    page.wait_for(f"window.porumina_frames.digests.length >= {count + 1}", WAIT, "too few frames")
     web = page.evaluate("Promise.all(window.porumina_frames.digests)")
     raw = subprocess.run([native, str(SEED), str(count + 1)], cwd=source_dir, check=True,
                          stdout=subprocess.PIPE).stdout
@@ -376,7 +393,7 @@ def case_offline(page, address, output, bundle, source_dir):
         page.goto(address + "index.html")
         wait_for_scene(page)
         box = page.evaluate(CANVAS_BOX)
-        kept = page.wait_for(f"({CACHES}).then((c) => c[{old_name!r}] === {len(files)} && c)", 30,
+        kept = page.wait_for(f"({CACHES}).then((c) => c[{old_name!r}] === {len(files)} && c)", WAIT,
                              "the service worker did not keep the page's files")
         check(list(kept) == [old_name], f"other caches than the release's: {kept}")
         if page.browser.name == "chromium":
@@ -408,15 +425,15 @@ def case_offline(page, address, output, bundle, source_dir):
         server, _ = serve(release, port)
         page.reload()
         page.wait_for("document.documentElement.dataset.release === 'b' && "
-                      "document.querySelector('canvas:not([hidden])') !== null", 30,
+                      "document.querySelector('canvas:not([hidden])') !== null", WAIT,
                       "one reload did not bring the new release")
-        kept = page.wait_for(f"({CACHES}).then((c) => Object.keys(c).length === 1 && c)", 30,
+        kept = page.wait_for(f"({CACHES}).then((c) => Object.keys(c).length === 1 && c)", WAIT,
                              "the old release's cache was not dropped")
         check(kept == {new_name: len(files)}, f"the caches are not the new release's: {kept}")
         server.shutdown()
         server.server_close()
         page.reload()
-        page.wait_for("document.documentElement.dataset.release === 'b'", 30,
+        page.wait_for("document.documentElement.dataset.release === 'b'", WAIT,
                       "offline, the new release was not served")
         wait_for_scene(page)
         page.screenshot(os.path.join(output, "2-new-release-offline.png"))
@@ -426,10 +443,102 @@ def case_offline(page, address, output, bundle, source_dir):
         server.server_close()
 
 
+def shared_browser(path, browser_name):
+    """The address of the browser keeper.py keeps at `path`; touching it keeps the keeper from
+    counting this case's time as idle."""
+    try:
+        with open(path) as file:
+            kept = json.load(file)
+    except FileNotFoundError:
+        raise AssertionError(f"no {browser_name} is kept at {path}: its fixture "
+                             f"(web_{browser_name}_start) did not start it") from None
+    check(kept["browser"] == browser_name, f"{path} keeps {kept['browser']}, not {browser_name}")
+    os.utime(path)
+    return kept["endpoint"]
+
+
+# Cases that need a browser of their own even beside a shared one, and why.
+OWN_BROWSER = {
+    ("chromium", "offline"): "Chromium's other browser contexts are off the record, where it "
+                             "answers no installability but 'in-incognito'",
+}
+
+
+def run_case(driver, browser_name, case, bundle, output, shared, extra):
+    if case == "nomidi":
+        # The page's own files without the library it binds at load.
+        copy = os.path.join(output, "bundle")
+        shutil.rmtree(copy, ignore_errors=True)
+        shutil.copytree(bundle, copy, ignore=lambda folder, names: [
+            n for n in names if n == "libGuruGuruSMF.wasm" or os.path.isdir(os.path.join(folder, n))])
+        bundle = copy
+    if shared is not None and (browser_name, case) in OWN_BROWSER:
+        print(f"a {browser_name} of its own: {OWN_BROWSER[browser_name, case]}")
+        shared = None
+    endpoint = shared_browser(shared, browser_name) if shared is not None else None
+    server, address = serve(bundle)
+    languages = ["ja-JP", "ja", "en"] if case == "japanese" else None
+    page = None
+    try:
+        browser = driver.Browser(os.path.join(output, f"{browser_name}.log"), languages,
+                                 endpoint=endpoint)
+    except BaseException:
+        server.shutdown()
+        raise
+    try:
+        # The viewport in CSS pixels and its ratio decide the factor: the seeded frames are
+        # compared at 1, as the native build draws them.
+        options = {"ratio2": {"width": 560, "height": 400, "ratio": 2},
+                   "seed": {"width": 700, "height": 500}}.get(case, {})
+        if case in ("phone", "rotation"):
+            check(browser_name == "chromium", "the phone cases use Chromium's phone emulation")
+            options["phone"] = True
+        keep = SEEDED_FRAMES + 1 if case == "seed" else 0
+        page = driver.Page(browser, before=FRAME_WATCH.replace("KEEP", str(keep)), **options)
+        if case == "seed":
+            case_seed(page, address, output, *extra)
+        elif case == "offline":
+            case_offline(page, address, output, bundle, extra[1])
+        else:
+            {"play": case_play, "nosprite": case_nosprite, "nomidi": case_nomidi,
+             "japanese": case_japanese, "ratio2": case_ratio2, "phone": case_phone,
+             "rotation": case_rotation}[case](page, address, output)
+        check_no_violations(page)
+    except BaseException:
+        if page is not None:
+            keep_evidence(page, output)
+        raise
+    finally:
+        if page is not None:
+            with open(os.path.join(output, "console.txt"), "w") as file:
+                file.write(page.console() + "\n")
+        browser.close()
+        server.shutdown()
+        if shared is not None and os.path.exists(shared):
+            os.utime(shared)
+
+
+def keep_evidence(page, output):
+    """The page as the failure left it, as far as the browser still answers."""
+    try:
+        page.screenshot(os.path.join(output, "failure.png"))
+        print(f"the page as it failed: {os.path.join(output, 'failure.png')}")
+    except Exception:  # noqa: BLE001 - the failure itself is what is reported
+        print("no screenshot of the failure:\n" + traceback.format_exc())
+    try:
+        print("the page's console:\n" + page.console())
+    except Exception:  # noqa: BLE001
+        pass
+
+
 def main():
-    browser_name, case, bundle, output = sys.argv[1:5]
+    arguments = sys.argv[1:]
+    shared = None
+    if arguments[:1] == ["--shared"]:
+        shared, arguments = arguments[1], arguments[2:]
+    browser_name, case, bundle, output = arguments[:4]
     if browser_name == "firefox":
-        import firefox as driver  # Debian's python3-websocket, which only Firefox needs
+        import firefox as driver  # Debian's python3-websocket, which a shared Chromium needs too
     elif browser_name == "chromium":
         driver = chromium
     else:
@@ -442,38 +551,10 @@ def main():
         print(f"no page in {bundle}: build it with tools/web.sh --build-only")
         return 1
     os.makedirs(output, exist_ok=True)
-    if case == "nomidi":
-        # The page's own files without the library it binds at load.
-        copy = os.path.join(output, "bundle")
-        shutil.rmtree(copy, ignore_errors=True)
-        shutil.copytree(bundle, copy, ignore=lambda folder, names: [
-            n for n in names if n == "libGuruGuruSMF.wasm" or os.path.isdir(os.path.join(folder, n))])
-        bundle = copy
-    server, address = serve(bundle)
-    languages = ["ja-JP", "ja", "en"] if case == "japanese" else None
-    browser = driver.Browser(os.path.join(output, f"{browser_name}.log"), languages)
-    try:
-        # The viewport in CSS pixels and its ratio decide the factor: the seeded frames are
-        # compared at 1, as the native build draws them.
-        options = {"ratio2": {"width": 560, "height": 400, "ratio": 2},
-                   "seed": {"width": 700, "height": 500}}.get(case, {})
-        if case in ("phone", "rotation"):
-            check(browser_name == "chromium", "the phone cases use Chromium's phone emulation")
-            options["phone"] = True
-        keep = SEEDED_FRAMES + 1 if case == "seed" else 0
-        page = driver.Page(browser, before=FRAME_WATCH.replace("KEEP", str(keep)), **options)
-        if case == "seed":
-            case_seed(page, address, output, *sys.argv[5:7])
-        elif case == "offline":
-            case_offline(page, address, output, bundle, sys.argv[6])
-        else:
-            {"play": case_play, "nosprite": case_nosprite, "nomidi": case_nomidi,
-             "japanese": case_japanese, "ratio2": case_ratio2, "phone": case_phone,
-             "rotation": case_rotation}[case](page, address, output)
-        check_no_violations(page)
-    finally:
-        browser.close()
-        server.shutdown()
+    for stale in ("failure.png", "console.txt"):
+        if os.path.exists(os.path.join(output, stale)):
+            os.remove(os.path.join(output, stale))
+    run_case(driver, browser_name, case, bundle, output, shared, arguments[4:6])
     print(f"{case}: passed; screenshots in {output}")
     return 0
 

@@ -1,8 +1,10 @@
-"""Debian's Chromium, headless, driven over the DevTools protocol through a pipe: the same Page as
-firefox.py's, and Chromium's phone emulation besides.
+"""Debian's Chromium, headless, driven over the DevTools protocol: the same Page as firefox.py's,
+and Chromium's phone emulation besides.
 
-Only the Python standard library: the protocol's messages are JSON, each ended by a NUL byte, on
-the two file descriptors that --remote-debugging-pipe gives Chromium (3: to it, 4: from it).
+A Chromium of its own is driven through a pipe, with the Python standard library alone: the
+protocol's messages are JSON, each ended by a NUL byte, on the two file descriptors that
+--remote-debugging-pipe gives Chromium (3: to it, 4: from it). A Chromium that keeper.py started
+for many cases is reached on its DevTools WebSocket, each case in a browser context of its own.
 """
 import base64
 import json
@@ -13,32 +15,106 @@ import subprocess
 import tempfile
 import time
 
-from driver import Page as DriverPage, ProtocolError
+from driver import (ANSWER_SECONDS, CLOSE_SECONDS, Page as DriverPage, ProtocolError, Socket,
+                    wait_for_line)
 
 CHROMIUM = "/usr/bin/chromium"
 
 # Without the background-networking flags Chromium keeps trying hosts that a closed network
 # refuses; as root it runs only without its sandbox.
 FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-         "--remote-debugging-pipe"]
+         "--disable-background-networking", "--disable-component-update", "--disable-sync"]
 
 
 def installed():
     return os.access(CHROMIUM, os.X_OK)
 
 
+def launch(log):
+    """A Chromium for many cases (keeper.py), with a new empty profile, listening on a free port of
+    127.0.0.1, in a process group of its own; returns it, its DevTools address and its profile."""
+    profile = tempfile.mkdtemp(prefix="porumina-chromium-")
+    process = subprocess.Popen(
+        [CHROMIUM, *FLAGS, "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
+         f"--user-data-dir={profile}", "about:blank"],
+        stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
+    try:
+        endpoint = wait_for_line(log.name, r"DevTools listening on (ws://\S+)", process,
+                                 "Chromium's DevTools socket").group(1)
+    except BaseException:
+        process.kill()
+        process.wait()
+        shutil.rmtree(profile, ignore_errors=True)
+        raise
+    return process, endpoint, profile
+
+
+def ask_to_close(endpoint):
+    """Asks the Chromium at `endpoint` to close, as its last client."""
+    socket = Socket(endpoint)
+    try:
+        socket.send({"id": 1, "method": "Browser.close", "params": {}})
+        deadline = time.monotonic() + CLOSE_SECONDS
+        while socket.receive(deadline, "Browser.close").get("id") != 1:
+            pass
+    finally:
+        socket.close()
+
+
+class Pipe:
+    """The protocol on the two pipes of a Chromium of our own."""
+
+    def __init__(self, to_chromium, from_chromium):
+        self.to_chromium, self.from_chromium = to_chromium, from_chromium
+        self.buffer = b""
+
+    def send(self, message):
+        os.write(self.to_chromium, json.dumps(message).encode() + b"\0")
+
+    def receive(self, deadline, what):
+        while b"\0" not in self.buffer:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise ProtocolError(f"{what}: no answer")
+            ready, _, _ = select.select([self.from_chromium], [], [], left)
+            if ready:
+                chunk = os.read(self.from_chromium, 1 << 20)
+                if not chunk:
+                    raise ProtocolError(f"{what}: Chromium closed the pipe")
+                self.buffer += chunk
+        message, self.buffer = self.buffer.split(b"\0", 1)
+        return json.loads(message)
+
+    def close(self):
+        os.close(self.to_chromium)
+        os.close(self.from_chromium)
+
+
 class Browser:
-    """A Chromium of its own, with a new empty profile, closed by close(). `languages` are the
-    browser's languages, most wanted first."""
+    """A Chromium of its own with a new empty profile, or with `endpoint`, a browser context of its
+    own (its own storage, service workers and caches) in the Chromium that keeper.py keeps there;
+    closed by close(). `languages` are the browser's languages, most wanted first."""
 
     name = "chromium"
 
-    def __init__(self, log_path, languages=None):
+    def __init__(self, log_path, languages=None, endpoint=None):
         self.languages = languages
+        self.next_id = 0
+        self.events = []  # (sessionId, method, params) not yet looked at
+        self.process = None
+        self.context = None
+        if endpoint is not None:
+            self.connection = Socket(endpoint)
+            try:
+                self.context = self.call("Target.createBrowserContext",
+                                         {"disposeOnDetach": True})["browserContextId"]
+            except BaseException:
+                self.connection.close()
+                raise
+            return
         self.profile = tempfile.mkdtemp(prefix="porumina-chromium-")
-        to_chromium_read, self.to_chromium = os.pipe()
-        self.from_chromium, from_chromium_write = os.pipe()
+        to_chromium_read, to_chromium = os.pipe()
+        from_chromium, from_chromium_write = os.pipe()
         self.log = open(log_path, "w")
 
         def child_fds():
@@ -46,53 +122,47 @@ class Browser:
             os.dup2(from_chromium_write, 4)
 
         self.process = subprocess.Popen(
-            [CHROMIUM, *FLAGS, f"--user-data-dir={self.profile}", "about:blank"],
+            [CHROMIUM, *FLAGS, "--remote-debugging-pipe", f"--user-data-dir={self.profile}",
+             "about:blank"],
             pass_fds=(3, 4), preexec_fn=child_fds, stdin=subprocess.DEVNULL,
             stdout=self.log, stderr=self.log)
         os.close(to_chromium_read)
         os.close(from_chromium_write)
-        self.buffer = b""
-        self.next_id = 0
-        self.events = []  # (sessionId, method, params) not yet looked at
+        self.connection = Pipe(to_chromium, from_chromium)
 
     def close(self):
+        if self.process is None:
+            # The shared browser goes on; this case's context, its tabs and storage go.
+            try:
+                self.call("Target.disposeBrowserContext", {"browserContextId": self.context},
+                          timeout=CLOSE_SECONDS)
+            except ProtocolError:
+                pass
+            self.connection.close()
+            return
         try:
-            self.call("Browser.close", timeout=10)
+            self.call("Browser.close", timeout=CLOSE_SECONDS)
         except (ProtocolError, OSError):
             pass
         try:
-            self.process.wait(timeout=10)
+            self.process.wait(timeout=CLOSE_SECONDS)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
-        os.close(self.to_chromium)
-        os.close(self.from_chromium)
+        self.connection.close()
         self.log.close()
         shutil.rmtree(self.profile, ignore_errors=True)
 
-    def _read_message(self, deadline):
-        while b"\0" not in self.buffer:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise ProtocolError("Chromium did not answer in time")
-            ready, _, _ = select.select([self.from_chromium], [], [], left)
-            if ready:
-                chunk = os.read(self.from_chromium, 1 << 20)
-                if not chunk:
-                    raise ProtocolError("Chromium closed the pipe")
-                self.buffer += chunk
-        message, self.buffer = self.buffer.split(b"\0", 1)
-        return json.loads(message)
-
-    def call(self, method, params=None, session=None, timeout=30):
+    def call(self, method, params=None, session=None, timeout=ANSWER_SECONDS):
         self.next_id += 1
         message = {"id": self.next_id, "method": method, "params": params or {}}
         if session is not None:
             message["sessionId"] = session
-        os.write(self.to_chromium, json.dumps(message).encode() + b"\0")
+        self.connection.send(message)
         deadline = time.monotonic() + timeout
+        what = f"{method}: Chromium, within {timeout} s"
         while True:
-            answer = self._read_message(deadline)
+            answer = self.connection.receive(deadline, what)
             if answer.get("id") == self.next_id:
                 if "error" in answer:
                     raise ProtocolError(f"{method}: {answer['error']}")
@@ -108,7 +178,10 @@ class Page(DriverPage):
     def __init__(self, browser, width=1024, height=768, ratio=1, before=None, phone=False):
         self.browser = browser
         self.phone = phone
-        target = browser.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        target = {"url": "about:blank"}
+        if browser.context is not None:
+            target["browserContextId"] = browser.context
+        target = browser.call("Target.createTarget", target)["targetId"]
         self.session = browser.call("Target.attachToTarget",
                                     {"targetId": target, "flatten": True})["sessionId"]
         self.call("Runtime.enable")
@@ -133,7 +206,7 @@ class Page(DriverPage):
                 else {"type": "landscapePrimary", "angle": 90})
         self.call("Emulation.setDeviceMetricsOverride", metrics)
 
-    def call(self, method, params=None, timeout=30):
+    def call(self, method, params=None, timeout=ANSWER_SECONDS):
         return self.browser.call(method, params, self.session, timeout)
 
     def goto(self, url):
@@ -142,7 +215,7 @@ class Page(DriverPage):
     def reload(self):
         self.call("Page.reload")
 
-    def evaluate(self, expression, timeout=30):
+    def evaluate(self, expression, timeout=ANSWER_SECONDS):
         result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True,
                                                 "awaitPromise": True}, timeout)
         if "exceptionDetails" in result:

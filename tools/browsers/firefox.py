@@ -2,20 +2,19 @@
 
 Firefox speaks BiDi itself on a WebSocket (--remote-debugging-port), so no geckodriver, which
 Debian does not package. The socket is Debian's python3-websocket; the protocol is JSON commands
-answered by id, and events, on that one socket.
+answered by id, and events, on that one socket. Each case is a BiDi session in a user context of
+its own, in a Firefox of its own or in the one keeper.py keeps for many cases.
 """
 import base64
 import json
 import os
-import re
 import shutil
 import subprocess
 import tempfile
 import time
 
-import websocket
-
-from driver import Page as DriverPage, ProtocolError
+from driver import (ANSWER_SECONDS, CLOSE_SECONDS, Page as DriverPage, ProtocolError, Socket,
+                    wait_for_line)
 
 FIREFOX = "/usr/bin/firefox-esr"
 
@@ -33,87 +32,101 @@ PREFERENCES = {
     "extensions.update.enabled": False,
 }
 
-LISTENING = re.compile(r"WebDriver BiDi listening on (ws://[^\s]+)")
-
 
 def installed():
     return os.access(FIREFOX, os.X_OK)
 
 
+def launch(log):
+    """A Firefox with a new profile, listening for BiDi on a free port of 127.0.0.1, in a process
+    group of its own; returns it, its BiDi address and its profile."""
+    profile = tempfile.mkdtemp(prefix="porumina-firefox-")
+    with open(os.path.join(profile, "user.js"), "w") as file:
+        for name, value in PREFERENCES.items():
+            file.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
+    process = subprocess.Popen(
+        [FIREFOX, "--headless", "--no-remote", "--profile", profile,
+         "--remote-debugging-port=0", "about:blank"],
+        stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
+    try:
+        endpoint = wait_for_line(log.name, r"WebDriver BiDi listening on (ws://[^\s]+)", process,
+                                 "Firefox's WebDriver BiDi socket").group(1)
+    except BaseException:
+        process.kill()
+        process.wait()
+        shutil.rmtree(profile, ignore_errors=True)
+        raise
+    return process, endpoint, profile
+
+
+def ask_to_close(endpoint):
+    """Asks the Firefox at `endpoint` to close, in a session of its own."""
+    browser = Browser(None, endpoint=endpoint, context=False)
+    try:
+        browser.call("browser.close", timeout=CLOSE_SECONDS)
+    finally:
+        browser.socket.close()
+
+
 class Browser:
-    """A Firefox of its own, with a new empty profile, closed by close(). `languages` are the
-    browser's languages, most wanted first."""
+    """A BiDi session with a user context of its own (its own storage, service workers and
+    caches), in a Firefox of its own with a new profile, or with `endpoint` in the Firefox that
+    keeper.py keeps there; closed by close(). `languages` are the browser's languages, most wanted
+    first: Firefox's locale override for the context takes the first."""
 
     name = "firefox"
 
-    def __init__(self, log_path, languages=None):
-        self.profile = tempfile.mkdtemp(prefix="porumina-firefox-")
-        preferences = dict(PREFERENCES)
-        if languages is not None:
-            preferences["intl.accept_languages"] = ",".join(languages)
-        with open(os.path.join(self.profile, "user.js"), "w") as file:
-            for name, value in preferences.items():
-                file.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
-        self.log_path = log_path
-        self.log = open(log_path, "w")
-        self.process = subprocess.Popen(
-            [FIREFOX, "--headless", "--no-remote", "--profile", self.profile,
-             "--remote-debugging-port=0", "about:blank"],
-            stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+    def __init__(self, log_path, languages=None, endpoint=None, context=True):
+        self.process = None
         self.socket = None
+        self.user_context = None
         self.next_id = 0
         self.events = []  # (method, params) not yet looked at
+        if endpoint is None:
+            self.log = open(log_path, "w")
+            self.process, endpoint, self.profile = launch(self.log)
         try:
-            self.socket = websocket.create_connection(self._address() + "/session",
-                                                      suppress_origin=True, timeout=30)
+            self.socket = Socket(endpoint + "/session")
             self.call("session.new", {"capabilities": {}})
+            if not context:
+                return
             self.call("session.subscribe", {"events": ["log.entryAdded"]})
+            self.user_context = self.call("browser.createUserContext")["userContext"]
+            if languages is not None:
+                self.call("emulation.setLocaleOverride",
+                          {"locale": languages[0], "userContexts": [self.user_context]})
         except BaseException:
             self.close()
             raise
 
-    def _address(self):
-        """The BiDi address Firefox prints to its log once it listens."""
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
-            with open(self.log_path) as file:
-                found = LISTENING.search(file.read())
-            if found:
-                return found.group(1)
-            if self.process.poll() is not None:
-                raise ProtocolError(f"Firefox exited with status {self.process.returncode}")
-            time.sleep(0.05)
-        raise ProtocolError("Firefox did not open its WebDriver BiDi socket in time")
-
     def close(self):
         if self.socket is not None:
-            try:
-                self.call("browser.close", timeout=10)
-            except (ProtocolError, OSError, websocket.WebSocketException):
-                pass
+            # A Firefox of its own closes; in the shared one this case's context and session end.
+            ending = ([("browser.close", {})] if self.process is not None else
+                      [("browser.removeUserContext", {"userContext": self.user_context})] *
+                      (self.user_context is not None) + [("session.end", {})])
+            for method, params in ending:
+                try:
+                    self.call(method, params, timeout=CLOSE_SECONDS)
+                except (ProtocolError, OSError):
+                    pass
             self.socket.close()
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-        self.log.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
-
-    def call(self, method, params=None, timeout=30):
-        self.next_id += 1
-        self.socket.send(json.dumps({"id": self.next_id, "method": method,
-                                     "params": params or {}}))
-        deadline = time.monotonic() + timeout
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise ProtocolError(f"{method}: Firefox did not answer in time")
-            self.socket.settimeout(left)
+        if self.process is not None:
             try:
-                answer = json.loads(self.socket.recv())
-            except websocket.WebSocketTimeoutException:
-                continue
+                self.process.wait(timeout=CLOSE_SECONDS)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+            self.log.close()
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def call(self, method, params=None, timeout=ANSWER_SECONDS):
+        self.next_id += 1
+        self.socket.send({"id": self.next_id, "method": method, "params": params or {}})
+        deadline = time.monotonic() + timeout
+        what = f"{method}: Firefox, within {timeout} s"
+        while True:
+            answer = self.socket.receive(deadline, what)
             if answer.get("type") == "event":
                 self.events.append((answer["method"], answer["params"]))
             elif answer.get("id") == self.next_id:
@@ -145,7 +158,8 @@ class Page(DriverPage):
 
     def __init__(self, browser, width=1024, height=768, ratio=1, before=None):
         self.browser = browser
-        self.context = browser.call("browsingContext.create", {"type": "tab"})["context"]
+        self.context = browser.call("browsingContext.create",
+                                    {"type": "tab", "userContext": browser.user_context})["context"]
         self.set_viewport(width, height, ratio)
         if before is not None:
             browser.call("script.addPreloadScript",
@@ -165,7 +179,7 @@ class Page(DriverPage):
     def reload(self):
         self.browser.call("browsingContext.reload", {"context": self.context, "wait": "none"})
 
-    def evaluate(self, expression, timeout=30):
+    def evaluate(self, expression, timeout=ANSWER_SECONDS):
         result = self.browser.call("script.evaluate",
                                    {"expression": expression, "awaitPromise": True,
                                     "target": {"context": self.context},
