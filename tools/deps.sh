@@ -4,6 +4,7 @@
 #
 #   tools/deps.sh run|release|web|windows|test [--always]
 #   tools/deps.sh source PACKAGE FOLDER
+#   tools/deps.sh reuse PACKAGE DEPS LIBRARY FROM RECIPE
 #
 # run:     what the toy needs to build and start: a compiler, CMake, FLTK, libjpeg-turbo,
 #          fontconfig, a Japanese font and gettext (msgfmt compiles the message catalogues).
@@ -25,6 +26,12 @@
 #          that names the mirrors and suites this machine's Debian packages come from; apt checks
 #          the signatures of the lists against Debian's archive keyring and the files against the
 #          lists. The system's own apt configuration is left as it is.
+# reuse:   copies the library FROM/LIBRARY (a folder with lib/, include/ and the RECIPE it was
+#          built with) to DEPS/LIBRARY, when it was built with the same RECIPE from a source of
+#          PACKAGE (FROM/source/PACKAGE, as `source` unpacked it) that is byte for byte the one
+#          in DEPS/source/PACKAGE; status 1, copying nothing, otherwise. The release check's
+#          second build takes the Windows program's and the page's libraries from the test
+#          command's builds this way.
 #
 # Debian 12 (bookworm) and 13 (trixie) are supported. The clang tools are asked for by Debian's
 # unversioned names (clang, clang-tidy, llvm, libclang-rt-dev), so each release brings its own
@@ -141,6 +148,18 @@ fetch_source() {
   echo "Unpacked Debian's $(basename "$debian" | sed 's/\.debian\.tar\..*//') in $folder/$package"
 }
 
+# Copies a library built elsewhere from the same source; see "reuse" above.
+reuse_library() {
+  local package=$1 deps=$2 library=$3 from=$4 recipe=$5
+  [[ -n $from && -f $from/$library/recipe && $(cat "$from/$library/recipe") == "$recipe" &&
+    -d $from/source/$package && -d $deps/source/$package ]] || return 1
+  diff -rq "$deps/source/$package" "$from/source/$package" >/dev/null || return 1
+  rm -rf "${deps:?}/$library"
+  cp -a "$from/$library" "$deps/$library"
+  echo "deps.sh: $library taken from $from, built there the same way from the same source of" \
+    "$package, byte for byte"
+}
+
 case "${1:-}" in
 run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
 release) PACKAGES=("${RELEASE_PACKAGES[@]}") ;;
@@ -152,8 +171,14 @@ source)
   fetch_source "$2" "$3"
   exit 0
   ;;
+reuse)
+  [[ $# -eq 6 ]] || { echo "usage: tools/deps.sh reuse PACKAGE DEPS LIBRARY FROM RECIPE" >&2; exit 2; }
+  reuse_library "${@:2}"
+  exit
+  ;;
 *)
-  echo "usage: tools/deps.sh run|release|web|windows|test [--always] | source PACKAGE FOLDER" >&2
+  echo "usage: tools/deps.sh run|release|web|windows|test [--always] | source PACKAGE FOLDER |" \
+    "reuse PACKAGE DEPS LIBRARY FROM RECIPE" >&2
   exit 2
   ;;
 esac

@@ -18,7 +18,10 @@
 # `tools/release.sh --packing`, its log in DIST.log (tools/test.sh does so with the builds it
 # tests); only the second
 # is built, with each setting above changed from this shell's own (umask 022 where this shell's
-# is 077, TZ=GMT+12 where it is GMT-14, C.UTF-8 where it runs in Japanese).
+# is 077, TZ=GMT+12 where it is GMT-14, C.UTF-8 where it runs in Japanese). The Windows
+# program's and the page's libraries (libjpeg-turbo, libintl) are then taken from this
+# checkout's build-web/ and build-windows/ where they were built the same way from sources that
+# are byte for byte the ones the second build fetches.
 #
 # Uncommitted changes to tracked files are carried into the clones, so a change to the
 # packaging is checked before it is committed; untracked files are not.
@@ -126,7 +129,12 @@ if [[ -n $against ]]; then
   fi
   say "first build: this checkout's, packed in $first_dist (umask $(umask), TZ=${TZ:-unset}," \
     "LANG=${LANG:-unset}, LC_ALL=${LC_ALL:-unset})"
-  build second "$second" "$mask" "${locale[@]}" TZ="$zone" "${later[@]}"
+  # The libraries of the Windows program and the page are this checkout's when their sources are
+  # byte for byte the ones the second build fetches (tools/deps.sh reuse): they come from Debian
+  # and are built once per machine; the toy's own files are all built anew.
+  build second "$second" "$mask" "${locale[@]}" TZ="$zone" \
+    PORUMINA_WEB_LIBRARIES_FROM="$source_dir/build-web/deps" \
+    PORUMINA_WINDOWS_LIBRARIES_FROM="$source_dir/build-windows/deps" "${later[@]}"
 else
   first=$work/a/porumina
   first_dist=$first/dist

@@ -49,17 +49,40 @@ fi
 echo "release: commit $commit, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T') UTC)"
 
 rm -rf "$dist"
-((packing)) || rm -rf "$build"
 mkdir -p "$dist"
 
-# --- The Debian package ---------------------------------------------------------------------
-# Only the toy and what the package holds: no tests, no benchmarks, no tools. cpack would build
-# everything first unless told not to. A folder built for the tests holds those as well, built
-# with the same options: the package is the same.
+# --- The builds ---------------------------------------------------------------------------
+# The package's build, and beside it the page's and then the Windows program's: one stream's
+# configure steps, links and libintl's configure script run on one core, and the other's
+# compiles fill the second. Where tools/windows.sh cannot fetch a library's source package
+# (status 3), the Windows files are left out below.
+windows_status=0
 if ((!packing)); then
+  rm -rf "$build" "$web_build" "$windows_build"
+  others_log=$(mktemp "${TMPDIR:-/tmp}/porumina-release-others.XXXXXX")
+  (
+    tools/web.sh --build-only --out "$web_build" --reproducible || exit 1
+    tools/windows.sh --build-only --out "$windows_build" --reproducible
+  ) >"$others_log" 2>&1 &
+  others_pid=$!
+  # Only the toy and what the package holds: no tests, no benchmarks, no tools.
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPORUMINA_TESTS=OFF -DPORUMINA_BENCH=OFF \
     -DPORUMINA_REPRODUCIBLE=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+  cmake --build "$build" -j"$(nproc)" --target porumina_package
+  wait "$others_pid" || windows_status=$?
+  cat "$others_log"
+  rm -f "$others_log"
+  if ((windows_status != 0 && windows_status != 3)); then
+    echo "release: building the page or the Windows program failed (above)" >&2
+    exit "$windows_status"
+  fi
+elif [[ $windows_build == - ]]; then
+  windows_status=3
 fi
+
+# --- The Debian package ---------------------------------------------------------------------
+# cpack would build everything first unless told not to. A folder built for the tests holds
+# those as well, built with the same options: the package is the same.
 grep -qx 'PORUMINA_REPRODUCIBLE:BOOL=ON' "$build/CMakeCache.txt" ||
   { echo "release: $build is not built as a release (PORUMINA_REPRODUCIBLE=ON)" >&2; exit 1; }
 cmake --build "$build" -j"$(nproc)" --target porumina_package
@@ -72,10 +95,6 @@ cp "$build"/porumina_*.deb "$dist"/
 # rule), under one folder named for the release. Its version is the package's: the page built on
 # another Debian release is built by another emscripten, and so is another file.
 version=$(dpkg-deb -f "$dist"/porumina_*.deb Version)
-if ((!packing)); then
-  rm -rf "$web_build"
-  tools/web.sh --build-only --out "$web_build" --reproducible
-fi
 bundle=porumina-web-$version
 rm -rf "$web_build/bundle"
 cmake --install "$web_build" --prefix "$web_build/bundle/$bundle"
@@ -87,18 +106,9 @@ tar -C "$web_build/bundle" --sort=name --owner=0 --group=0 --numeric-owner \
 # --- The Windows program -------------------------------------------------------------------
 # Cross-built from nothing, its libraries from Debian's source packages included, then packed by
 # tools/windows/package.py: the zip and the NSIS installer, with the package's version, as the page.
-windows_status=0
-if ((!packing)); then
-  rm -rf "$windows_build"
-  tools/windows.sh --build-only --out "$windows_build" --reproducible || windows_status=$?
-elif [[ $windows_build == - ]]; then
-  windows_status=3
-fi
 if ((windows_status == 3)); then
   echo "release: leaving out porumina-$version-win64.zip and its installer: the Windows program" \
     "could not be built here, as a source package could not be fetched (above)" >&2
-elif ((windows_status != 0)); then
-  exit "$windows_status"
 else
   tools/windows/package.py "$windows_build" "$version" "$dist"
 fi

@@ -51,6 +51,11 @@ jpeg_recipe="reproducible=$reproducible"
 if [[ ! -f $jpeg/lib/libjpeg.a || $(cat "$jpeg/recipe" 2>/dev/null) != "$jpeg_recipe" ]]; then
   rm -rf "$jpeg"
   tools/deps.sh source libjpeg-turbo "$deps/source"
+fi
+# PORUMINA_WEB_LIBRARIES_FROM: another web build's deps/, whose library is taken when it was built
+# the same way from the same source (tools/release-check.sh).
+if [[ ! -f $jpeg/lib/libjpeg.a ]] && ! tools/deps.sh reuse libjpeg-turbo "$deps" jpeg \
+  "${PORUMINA_WEB_LIBRARIES_FROM:-}" "$jpeg_recipe"; then
   src=$deps/source/libjpeg-turbo
   # No SIMD: WebAssembly has none of the instruction sets its SIMD code is written for. The
   # sizes of size_t and unsigned long are given, as CMake's check reads them wrong under Debian

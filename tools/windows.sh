@@ -79,7 +79,10 @@ done
 # Both sources first, so that a release whose mirror refuses one stops before building anything.
 [[ -f $jpeg/lib/libjpeg.a ]] || fetch_source libjpeg-turbo
 [[ -f $intl/lib/libintl.a ]] || fetch_source gettext
-if [[ ! -f $jpeg/lib/libjpeg.a ]]; then
+# PORUMINA_WINDOWS_LIBRARIES_FROM: another Windows build's deps/, whose libraries are taken when
+# they were built the same way from the same sources (tools/release-check.sh).
+from=${PORUMINA_WINDOWS_LIBRARIES_FROM:-}
+if [[ ! -f $jpeg/lib/libjpeg.a ]] && ! tools/deps.sh reuse libjpeg-turbo "$deps" jpeg "$from" "$recipe"; then
   src=$deps/source/libjpeg-turbo
   # No SIMD: its x86 code needs nasm, and the sprite is decoded once. Only the static library.
   # Its version text names the Debian version it was built from, not the day it was built.
@@ -97,7 +100,7 @@ if [[ ! -f $jpeg/lib/libjpeg.a ]]; then
   echo "$recipe" >"$jpeg/recipe"
 fi
 
-if [[ ! -f $intl/lib/libintl.a ]]; then
+if [[ ! -f $intl/lib/libintl.a ]] && ! tools/deps.sh reuse gettext "$deps" intl "$from" "$recipe"; then
   src=$deps/source/gettext
   rm -rf "$deps/intl-build"
   mkdir -p "$deps/intl-build"
