@@ -234,14 +234,26 @@ PY
 suites)
   start_xvfb
   # test_bmp's POSIX cases (a FIFO, ENOTDIR, a file mode that locks out its owner) are not
-  # compiled for Windows; everything else runs.
-  for suite in test_bitmap test_lineraster test_bmp test_jpeg test_frames; do
+  # compiled for Windows; everything else runs. The suites run side by side (each keeps its files
+  # in a temporary folder of its own), so that one's start in Wine overlaps another's work.
+  suites=(test_bitmap test_lineraster test_bmp test_jpeg test_frames)
+  declare -A suite_pid
+  for suite in "${suites[@]}"; do
     exe=$build/tests/$suite.exe
     [[ -f $exe ]] || fail "$exe is not built (tools/windows.sh --build-only --tests)"
-    wine "$exe" --gtest_brief=1 >"$OUTPUT/$suite.log" 2>&1 ||
-      { cat "$OUTPUT/$suite.log"; fail "$suite failed under Wine"; }
-    echo "$suite: $(grep -E '^\[  PASSED  \]' "$OUTPUT/$suite.log")"
+    wine "$exe" --gtest_brief=1 >"$OUTPUT/$suite.log" 2>&1 &
+    suite_pid[$suite]=$!
   done
+  failed=()
+  for suite in "${suites[@]}"; do
+    if wait "${suite_pid[$suite]}"; then
+      echo "$suite: $(grep -E '^\[  PASSED  \]' "$OUTPUT/$suite.log")"
+    else
+      cat "$OUTPUT/$suite.log"
+      failed+=("$suite")
+    fi
+  done
+  ((${#failed[@]} == 0)) || fail "${failed[*]} failed under Wine (logs above)"
   echo "PASS: the window-free suites under Wine"
   ;;
 install)
