@@ -68,7 +68,13 @@ start_wine() {
 
 # Runs a Wine command quietly. Its output goes to a file: Wine's server, started by the first
 # command and living on after it, must not hold the test's output open.
-quietly() { "$@" >>"$WORK/wine.log" 2>&1; }
+# A command that hangs is stopped after 120 s (status 124), and the log says which.
+quietly() {
+  local status=0
+  timeout 120 "$@" >>"$WORK/wine.log" 2>&1 || status=$?
+  ((status == 124)) && echo "stopped after 120 s: $*" | tee -a "$WORK/wine.log"
+  return "$status"
+}
 
 # A copy of the portable folder in the work folder, as a player unpacks it anywhere.
 portable() {
@@ -135,7 +141,7 @@ prefix)
   # not, and draws Japanese in its UI font as empty boxes.
   quietly wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
     /v Tahoma /t REG_MULTI_SZ /d "ipag.ttf,IPAGothic" /f
-  quietly wineserver -w
+  quietly wineserver -w || fail "Wine's processes did not end"
   echo "PASS: the Wine prefix $prefix"
   ;;
 play)
@@ -241,14 +247,17 @@ suites)
   for suite in "${suites[@]}"; do
     exe=$build/tests/$suite.exe
     [[ -f $exe ]] || fail "$exe is not built (tools/windows.sh --build-only --tests)"
-    wine "$exe" --gtest_brief=1 >"$OUTPUT/$suite.log" 2>&1 &
+    timeout 120 wine "$exe" --gtest_brief=1 >"$OUTPUT/$suite.log" 2>&1 &
     suite_pid[$suite]=$!
   done
   failed=()
   for suite in "${suites[@]}"; do
-    if wait "${suite_pid[$suite]}"; then
+    status=0
+    wait "${suite_pid[$suite]}" || status=$?
+    if ((status == 0)); then
       echo "$suite: $(grep -E '^\[  PASSED  \]' "$OUTPUT/$suite.log")"
     else
+      ((status == 124)) && echo "stopped after 120 s" >>"$OUTPUT/$suite.log"
       cat "$OUTPUT/$suite.log"
       failed+=("$suite")
     fi
@@ -277,7 +286,7 @@ install)
   user_files >"$WORK/before"
   quietly wine "$WORK/release/porumina-test-win64-setup.exe" /S ||
     fail "the installer ended with status $?"
-  quietly wineserver -w
+  quietly wineserver -w || fail "Wine's processes did not end after the installer"
   folder=$(echo "$users"/*/AppData/Local/Programs/Porumina)
   [[ -d $folder ]] || fail "nothing was installed in the user's programs folder"
   diff -r -x uninstall.exe "$build/porumina" "$folder" || fail "the installed files differ"
@@ -301,7 +310,7 @@ PY
   close_window "$WINDOW"
   # The uninstaller copies itself to Temp and runs from there; wineserver -w waits for the copy.
   quietly wine "$folder/uninstall.exe" /S || fail "the uninstaller ended with status $?"
-  quietly wineserver -w
+  quietly wineserver -w || fail "Wine's processes did not end after the uninstaller"
   [[ ! -e $folder ]] || fail "the uninstaller left $(find "$folder" | head -5)"
   [[ ! -e $shortcut ]] || fail "the uninstaller left the Start-menu entry"
   wine reg query "$key" >>"$WORK/wine.log" 2>&1 && fail "the uninstaller left the uninstall key"
