@@ -47,13 +47,16 @@ export WINEPREFIX=$prefix WINEDEBUG=fixme-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 FAILURE_LOGS+=("$WORK/wine.log")
 # Wine's processes of this prefix end with the case, whatever happened; a failed case first
-# keeps a picture of the screen.
+# keeps a picture of the screen, then runs the command "$@", if given. wineserver -k writes the
+# registry to the prefix before the server ends (a value set just before is in user.reg after),
+# so no case waits for Wine's own shutdown (wineserver -w, 5 s after wineboot) only for that.
 end_wine() {
   local status=$?
   if ((status != 0 && status != 77)) && [[ -n ${DISPLAY:-} ]] &&
     import -window root "$OUTPUT/failure.png" 2>/dev/null; then
     echo "the screen at the failure: $OUTPUT/failure.png"
   fi
+  "$@"
   [[ -d $WINEPREFIX ]] && quietly wineserver -k
   cleanup
 }
@@ -140,8 +143,11 @@ prefix)
   # Windows links Japanese faces to its UI fonts in every locale; Wine, in an English one, does
   # not, and draws Japanese in its UI font as empty boxes.
   quietly wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-    /v Tahoma /t REG_MULTI_SZ /d "ipag.ttf,IPAGothic" /f
-  quietly wineserver -w || fail "Wine's processes did not end"
+    /v Tahoma /t REG_MULTI_SZ /d "ipag.ttf,IPAGothic" /f || fail "cannot link the Japanese face"
+  # Ended here rather than waited for: the server writes the registry as it ends.
+  quietly wineserver -k
+  grep -q '^"Tahoma"=str(7):"ipag\.ttf,IPAGothic' "$prefix/system.reg" ||
+    fail "the prefix's registry on disk lacks the link"
   echo "PASS: the Wine prefix $prefix"
   ;;
 play)
@@ -215,9 +221,8 @@ hidpi)
   restore_dpi() {
     quietly wineserver -k
     quietly wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 96 /f
-    quietly wineserver -w
   }
-  trap 'restore_dpi; end_wine' EXIT
+  trap 'end_wine restore_dpi' EXIT
   start_wine "$folder"
   wait_window 60 "the main window at 200 %" sized 800x512
   wait_scene "$WINDOW" 800x512 "the scene at 200 %"
@@ -286,7 +291,8 @@ install)
   user_files >"$WORK/before"
   quietly wine "$WORK/release/porumina-test-win64-setup.exe" /S ||
     fail "the installer ended with status $?"
-  quietly wineserver -w || fail "Wine's processes did not end after the installer"
+  # The installer writes its files, link and key itself before it ends (the uninstaller below is
+  # another matter), so the checks need not wait for Wine's shutdown.
   folder=$(echo "$users"/*/AppData/Local/Programs/Porumina)
   [[ -d $folder ]] || fail "nothing was installed in the user's programs folder"
   diff -r -x uninstall.exe "$build/porumina" "$folder" || fail "the installed files differ"
