@@ -130,6 +130,16 @@ press_ok() {
   xdotool mousemove --window "$1" $((width / 2)) $((height - 17)) click 1
 }
 
+# Windows links Japanese faces to its UI fonts in every locale; Wine, in an English one, does
+# not, and draws Japanese in its UI font as empty boxes. Wine also writes its own links back
+# when a program starts under another code page than the last one did (after windows_japanese,
+# say), so a case that shows Japanese in an English locale links the face again before it starts
+# the program.
+link_japanese_face() {
+  quietly wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+    /v Tahoma /t REG_MULTI_SZ /d "ipag.ttf,IPAGothic" /f || fail "cannot link the Japanese face"
+}
+
 # Waits for our window of size $1 other than the windows $2...; sets WINDOW and its geometry.
 wait_box() {
   wait_window 30 "the box" other_than "${@}"
@@ -140,10 +150,7 @@ prefix)
   rm -rf "$prefix"
   start_xvfb
   quietly wineboot -i || { cat "$WORK/wine.log"; fail "wineboot failed"; }
-  # Windows links Japanese faces to its UI fonts in every locale; Wine, in an English one, does
-  # not, and draws Japanese in its UI font as empty boxes.
-  quietly wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-    /v Tahoma /t REG_MULTI_SZ /d "ipag.ttf,IPAGothic" /f || fail "cannot link the Japanese face"
+  link_japanese_face
   # Ended here rather than waited for: the server writes the registry as it ends.
   quietly wineserver -k
   grep -q '^"Tahoma"=str(7):"ipag\.ttf,IPAGothic' "$prefix/system.reg" ||
@@ -153,6 +160,8 @@ prefix)
 play)
   start_xvfb
   folder=$(portable)
+  # The end message is Japanese.
+  link_japanese_face
   start_wine "$folder"
   wait_window 60 "the main window" sized 400x256
   main=$WINDOW
