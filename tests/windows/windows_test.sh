@@ -8,7 +8,8 @@
 #            run), with a Japanese face linked to Wine's UI font, as Windows links one in an
 #            English locale, so the end message shows as text in every language.
 # play:      the 400 x 256 window, centred; clicks blacken the scene; rapid clicking brings the
-#            end box; OK ends the program with status 0.
+#            end box, with its Japanese message as text; OK ends the program with status 0. The
+#            clicks land at the window's corner, where the end box never opens.
 # nosprite:  without dat\fiwa.bmp: the error box, no main window, then status 1.
 # japanese:  a Japanese UI language: the error box in Japanese.
 # hidpi:     Wine's LogPixels at 192 (200 %): the client area is 800 x 512, every 2 x 2 block one
