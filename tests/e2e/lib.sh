@@ -85,6 +85,8 @@ wait_until() {
 
 # Lets Xvfb choose a free display and waits until it says it is ready; exports DISPLAY.
 start_xvfb() {
+  # There before Xvfb starts, so the wait below never reads a file that is not yet made.
+  : >"$WORK/display"
   Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
     3>"$WORK/display" 2>"$WORK/xvfb.log" &
   XVFB_PID=$!
