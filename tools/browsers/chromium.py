@@ -16,7 +16,7 @@ import tempfile
 import time
 
 from driver import (ANSWER_SECONDS, CLOSE_SECONDS, Page as DriverPage, ProtocolError, Socket,
-                    wait_for_line)
+                    launch_listening)
 
 CHROMIUM = "/usr/bin/chromium"
 
@@ -34,18 +34,10 @@ def launch(log):
     """A Chromium for many cases (keeper.py), with a new empty profile, listening on a free port of
     127.0.0.1, in a process group of its own; returns it, its DevTools address and its profile."""
     profile = tempfile.mkdtemp(prefix="porumina-chromium-")
-    process = subprocess.Popen(
+    process, endpoint = launch_listening(
         [CHROMIUM, *FLAGS, "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
          f"--user-data-dir={profile}", "about:blank"],
-        stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
-    try:
-        endpoint = wait_for_line(log.name, r"DevTools listening on (ws://\S+)", process,
-                                 "Chromium's DevTools socket").group(1)
-    except BaseException:
-        process.kill()
-        process.wait()
-        shutil.rmtree(profile, ignore_errors=True)
-        raise
+        log, r"DevTools listening on (ws://\S+)", "Chromium's DevTools socket", profile)
     return process, endpoint, profile
 
 

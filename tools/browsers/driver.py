@@ -3,6 +3,8 @@ protocol of their own, over each driver's evaluate, console and capture; the Web
 to a browser that another process started (keeper.py); and the wait for a line in a log."""
 import json
 import re
+import shutil
+import subprocess
 import time
 
 
@@ -30,6 +32,22 @@ def wait_for_line(log_path, pattern, process, what, seconds=START_SECONDS):
         if time.monotonic() > deadline:
             raise ProtocolError(f"{what}: not within {seconds} s (its log: {log_path})")
         time.sleep(0.05)
+
+
+def launch_listening(command, log, pattern, what, profile):
+    """Starts the browser `command` in a process group of its own, writing to the open file
+    `log`, and waits for the line matching `pattern` whose group 1 is its protocol's address;
+    returns the process and that address. On any failure the browser is ended and its profile
+    folder removed."""
+    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                               start_new_session=True)
+    try:
+        return process, wait_for_line(log.name, pattern, process, what).group(1)
+    except BaseException:
+        process.kill()
+        process.wait()
+        shutil.rmtree(profile, ignore_errors=True)
+        raise
 
 
 class Socket:

@@ -14,7 +14,7 @@ import tempfile
 import time
 
 from driver import (ANSWER_SECONDS, CLOSE_SECONDS, Page as DriverPage, ProtocolError, Socket,
-                    wait_for_line)
+                    launch_listening)
 
 FIREFOX = "/usr/bin/firefox-esr"
 
@@ -44,18 +44,11 @@ def launch(log):
     with open(os.path.join(profile, "user.js"), "w") as file:
         for name, value in PREFERENCES.items():
             file.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
-    process = subprocess.Popen(
+    process, endpoint = launch_listening(
         [FIREFOX, "--headless", "--no-remote", "--profile", profile,
          "--remote-debugging-port=0", "about:blank"],
-        stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
-    try:
-        endpoint = wait_for_line(log.name, r"WebDriver BiDi listening on (ws://[^\s]+)", process,
-                                 "Firefox's WebDriver BiDi socket").group(1)
-    except BaseException:
-        process.kill()
-        process.wait()
-        shutil.rmtree(profile, ignore_errors=True)
-        raise
+        log, r"WebDriver BiDi listening on (ws://[^\s]+)", "Firefox's WebDriver BiDi socket",
+        profile)
     return process, endpoint, profile
 
 
