@@ -143,14 +143,27 @@ env -u DISPLAY LC_ALL=C.UTF-8 LANGUAGE= /usr/games/porumina --help | grep -qF --
 env -u DISPLAY LOCPATH="$work/locales" LC_ALL= LANGUAGE= LANG=ja_JP.UTF-8 /usr/games/porumina --help |
   grep -qF -- '--version  バージョンを表示して終了します' || fail "--help is not Japanese under ja_JP.UTF-8"
 
+# Waits until the command "${@:3}" succeeds, failing with what it waited for ($2) after $1 s: a
+# limit that only stops a hang, as a busy machine is slow at everything.
+wait_until() {
+  local limit=$1 what=$2
+  local deadline=$((SECONDS + limit))
+  shift 2
+  until "$@"; do
+    ((SECONDS < deadline)) || fail "$what: not within $limit s"
+    sleep 0.1
+  done
+}
+
 echo "=== Starting the installed toy from another directory ==="
+: >"$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ $(wc -l <"$work/display") -ge 1 ]] && break
+xvfb_reported() {
   kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.1
-done
+  [[ $(wc -l <"$work/display") -ge 1 ]]
+}
+wait_until 60 "Xvfb reporting its display" xvfb_reported
 display=":$(head -n 1 "$work/display")"
 [[ $display != ":" ]] || fail "Xvfb did not report its display"
 export DISPLAY=$display
@@ -161,14 +174,14 @@ mkdir "$work/elsewhere"
 toy_pid=$!
 
 window=""
-for candidate in $(timeout 30 xdotool search --sync --onlyvisible --pid "$toy_pid" || true); do
+for candidate in $(timeout 60 xdotool search --sync --onlyvisible --pid "$toy_pid" || true); do
   geometry=$(xwininfo -id "$candidate" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
   if [[ $geometry == 400x256 ]]; then
     window=$candidate
     break
   fi
 done
-[[ -n $window ]] || fail "no 400x256 window from the installed toy"
+[[ -n $window ]] || fail "no 400x256 window from the installed toy within 60 s"
 echo "window $window is up (400x256)"
 [[ $(readlink "/proc/$toy_pid/cwd") == /usr/share/games/porumina ]] ||
   fail "the toy runs in $(readlink "/proc/$toy_pid/cwd"), not beside its data folder"
@@ -180,11 +193,8 @@ if [[ ! -x $probe ]]; then
   cmake --build "$build_dir" --target x11probe -j2
 fi
 "$probe" close "$window"
-for _ in $(seq 100); do
-  kill -0 "$toy_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$toy_pid" 2>/dev/null && fail "the toy did not exit after its window was closed"
+toy_ended() { ! kill -0 "$toy_pid" 2>/dev/null; }
+wait_until 60 "the toy exiting after its window was closed" toy_ended
 toy_status=0
 wait "$toy_pid" || toy_status=$?
 toy_pid=""
