@@ -285,13 +285,14 @@ for release in "${releases[@]}"; do
       rm -f "$work/display"
       Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
       xvfb_pid=$!
-      for _ in $(seq 100); do
-        [[ -s $work/display ]] && break
+      # A minute at most: a busy machine is slow to start a server, and the limit only stops a hang.
+      deadline=$((SECONDS + 60))
+      until [[ -s $work/display ]]; do
         kill -0 "$xvfb_pid" 2>/dev/null || die "Xvfb did not start: $(cat "$work/xvfb.log")"
+        ((SECONDS < deadline)) || die "Xvfb did not report its display within 60 s"
         sleep 0.1
       done
       display=":$(head -n 1 "$work/display")"
-      [[ $display != ":" ]] || die "Xvfb did not report its display"
       # The helper that closes a window as a window manager does, built from the commit under test.
       g++ -O1 -o "$work/x11probe" "$root/src/porumina/tests/e2e/x11probe.cpp" -lX11 ||
         die "could not build the X11 helper"
