@@ -43,12 +43,20 @@ done
 jobs=$(nproc)
 stage() { echo "=== $* (at $SECONDS s) ==="; }
 
-# Whatever runs in the background (the load, a lane) ends with the command, however it ends.
+# Whatever runs in the background (the load, a lane, a build stream) ends with the command,
+# however it ends: each with all it started.
 background=()
+stop_tree() {
+  local child
+  for child in $(pgrep -P "$1"); do
+    stop_tree "$child"
+  done
+  kill "$1" 2>/dev/null || true
+}
 stop_background() {
   local pid
   for pid in "${background[@]}"; do
-    kill "$pid" 2>/dev/null || true
+    stop_tree "$pid"
   done
   wait 2>/dev/null || true
 }
@@ -66,47 +74,12 @@ fi
 
 tools/deps.sh test "${deps_args[@]}"
 
-stage "Builds: release and sanitizer; beside them the page and the Windows program (log: build/others.log)"
-# Two streams at once: their configure steps, link steps and the libraries' configure scripts
-# run on one core each, and the other stream's compiles fill the other core meanwhile.
-# The page, which the release build's web_* tests load in the browsers, and the Windows program
-# and its window-free suites, which its windows_* tests run under Wine. Where a library's Debian
-# source package cannot be fetched (status 3: Debian 13's gettext here), the Windows program is
-# not built and those tests skip, saying so; any other failure fails.
-others() {
-  tools/web.sh --build-only --reproducible || return
-  local status=0
-  tools/windows.sh --build-only --reproducible --tests || status=$?
-  echo "$status" >build/others.windows-status
-  ((status == 0 || status == 3))
-}
-mkdir -p build
-rm -f build/others.windows-status
-others >build/others.log 2>&1 &
-others_pid=$!
-background+=("$others_pid")
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPORUMINA_TESTS=ON -DPORUMINA_BENCH=ON \
-  -DPORUMINA_REPRODUCIBLE=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-cmake --build build -j"$jobs"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORUMINA_SANITIZE=ON -DPORUMINA_TESTS=ON -DPORUMINA_BENCH=OFF
-cmake --build build-asan -j"$jobs"
-stage "Builds: waiting for the page and the Windows program"
-if ! wait "$others_pid"; then
-  tail -n 60 build/others.log
-  echo "=== Building the page or the Windows program failed (above: the end of build/others.log) ==="
-  exit 1
-fi
-windows_build=build-windows
-if [[ $(cat build/others.windows-status) == 3 ]]; then
-  grep -E '^windows\.sh: ' build/others.log || true
-  echo "=== The Windows program was not built, as a source package could not be fetched (above):" \
-    "the windows_* tests skip and the release leaves out its Windows files ==="
-  windows_build=-
-fi
-
 # --- The checks' lane ---------------------------------------------------------------------------
+# clang-tidy reads only the compile database and the sources (none is generated), so it starts
+# once the release build is configured and takes what the builds leave of the processors; the
+# rest waits for the builds.
 checks() {
-  local status=0
+  local status=0 windows_build
   stage "checks: clang-tidy over every source of the release build"
   # .clang-tidy turns every finding into an error; any line of a finding fails the run as well.
   # run-clang-tidy always asks for colours; the log is kept plain.
@@ -117,6 +90,12 @@ checks() {
   else
     echo "clang-tidy: no findings"
   fi
+  stage "checks: waiting for the builds"
+  flock build/builds.lock true
+  windows_build=$(cat build/builds.done 2>/dev/null) || {
+    echo "the builds did not finish: nothing more to check"
+    return 1
+  }
   stage "checks: clang-tidy over the page's own sources (the web build), with the same configuration"
   # The web build's compile database names em++; clang-tidy gets the target, sysroot and defines
   # that em++ adds for Debian's clang (em++ --cflags), less the code generator's own -mllvm options.
@@ -150,6 +129,69 @@ checks() {
   return "$status"
 }
 
+# The checks' lane, started during the builds. Its stage lines show as they come;
+# everything else waits for the end.
+exec 3>&1
+checks_status=0
+tests_status=0
+start_checks() {
+  stage "The checks' lane, beside the builds and then the tests (log: build/checks.log)"
+  (
+    exec 4>&-
+    # Processor work gives way to the builds and to the tests' windows and browsers.
+    renice -n 10 -p "$BASHPID" >/dev/null
+    checks | tee build/checks.log | grep --line-buffered -E '^=== .* \(at [0-9]+ s\) ===$' || true
+  ) &
+  checks_pid=$!
+  background+=("$checks_pid")
+}
+
+stage "Builds: release and sanitizer; beside them the page and the Windows program (log: build/others.log)"
+# Two streams at once: their configure steps, link steps and the libraries' configure scripts
+# run on one core each, and the other stream's compiles fill the other core meanwhile.
+# The page, which the release build's web_* tests load in the browsers, and the Windows program
+# and its window-free suites, which its windows_* tests run under Wine. Where a library's Debian
+# source package cannot be fetched (status 3: Debian 13's gettext here), the Windows program is
+# not built and those tests skip, saying so; any other failure fails.
+others() {
+  tools/web.sh --build-only --reproducible || return
+  local status=0
+  tools/windows.sh --build-only --reproducible --tests || status=$?
+  echo "$status" >build/others.windows-status
+  ((status == 0 || status == 3))
+}
+mkdir -p build
+rm -f build/others.windows-status build/builds.done
+# Held until every build is done: the checks' lane, which starts as soon as the release build is
+# configured, waits on it before it needs what the builds make.
+exec 4>build/builds.lock
+flock 4
+others 4>&- >build/others.log 2>&1 &
+others_pid=$!
+background+=("$others_pid")
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPORUMINA_TESTS=ON -DPORUMINA_BENCH=ON \
+  -DPORUMINA_REPRODUCIBLE=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+start_checks
+cmake --build build -j"$jobs"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPORUMINA_SANITIZE=ON -DPORUMINA_TESTS=ON -DPORUMINA_BENCH=OFF
+cmake --build build-asan -j"$jobs"
+stage "Builds: waiting for the page and the Windows program"
+if ! wait "$others_pid"; then
+  tail -n 60 build/others.log
+  echo "=== Building the page or the Windows program failed (above: the end of build/others.log) ==="
+  exit 1
+fi
+windows_build=build-windows
+if [[ $(cat build/others.windows-status) == 3 ]]; then
+  grep -E '^windows\.sh: ' build/others.log || true
+  echo "=== The Windows program was not built, as a source package could not be fetched (above):" \
+    "the windows_* tests skip and the release leaves out its Windows files ==="
+  windows_build=-
+fi
+echo "$windows_build" >build/builds.done
+flock -u 4
+exec 4>&-
+
 # --- The tests' lane ----------------------------------------------------------------------------
 # Their logs are printed in the order they were written, so the command's output closes with the
 # two ctest summaries.
@@ -165,20 +207,10 @@ tests() {
   return "$status"
 }
 
-stage "Two lanes side by side: the checks (log: build/checks.log), the tests (logs: build/ctest.log, build-asan/ctest.log)"
-# The lanes' stage lines show as they come; everything else waits for the end.
-exec 3>&1
-checks_status=0
-tests_status=0
-(
-  # Processor work gives way to the tests' windows and browsers, which wait on it otherwise.
-  renice -n 10 -p "$BASHPID" >/dev/null
-  checks | tee build/checks.log | grep --line-buffered -E '^=== .* \(at [0-9]+ s\) ===$' || true
-) &
-checks_pid=$!
+stage "The tests' lane beside the checks' (logs: build/ctest.log, build-asan/ctest.log)"
 tests &
 tests_pid=$!
-background+=("$checks_pid" "$tests_pid")
+background+=("$tests_pid")
 wait "$tests_pid" || tests_status=$?
 wait "$checks_pid" || true
 checks_status=$(sed -n 's/^=== checks: done, status \([0-9]*\) .*/\1/p' build/checks.log)
