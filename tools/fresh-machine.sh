@@ -157,9 +157,9 @@ step() {
     {
       echo "fresh-machine: FAILED: step '$name' (exit $status) in root $root"
       echo "--- what failed in $log:"
-      grep -nE 'FAILED|: error: |^[EW]: ' "$log" | head -n 30
+      grep -nE 'FAILED|: error: |^[EW]: ' "$log" | head -n 30 || true
       # A failed test's own output follows its result line (ctest --output-on-failure).
-      grep -nE -A 12 '\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception' "$log" | head -n 60
+      grep -nE -A 12 '\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception' "$log" | head -n 60 || true
       echo "--- last lines of $log:"
       tail -n 40 "$log"
     } >&2

@@ -140,7 +140,7 @@ start_checks() {
     exec 4>&-
     # Processor work gives way to the builds and to the tests' windows and browsers.
     renice -n 10 -p "$BASHPID" >/dev/null
-    checks | tee build/checks.log | grep --line-buffered -E '^=== .* \(at [0-9]+ s\) ===$' || true
+    checks 2>&1 | tee build/checks.log | grep --line-buffered -E '^=== .* \(at [0-9]+ s\) ===$' || true
   ) &
   checks_pid=$!
   background+=("$checks_pid")
