@@ -116,15 +116,29 @@ fetch_source() {
   fi
   local options=(-o "Dir::Etc::SourceList=$apt/deb-src.sources" -o "Dir::Etc::SourceParts=$apt/none"
     -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -q)
-  apt-get "${options[@]}" update
   # The upstream tarball and Debian's changes, each checked against the signed lists. The .dsc
   # is left out: a mirror here answered 404 for Debian 13's libjpeg-turbo .dsc while it served
-  # both tarballs, and the tarballs are all that unpacking needs.
-  local download=$folder/download
-  rm -rf "$download" "${folder:?}/$package"
-  mkdir -p "$download"
-  (cd "$download" && apt-get "${options[@]}" source --download-only --tar-only "$package" &&
-    apt-get "${options[@]}" source --download-only --diff-only "$package")
+  # both tarballs, and the tarballs are all that unpacking needs. A mirror in the middle of its
+  # update answers with lists and files that do not match for a few minutes, so a failure other
+  # than a file the mirror does not have (404) is tried again, twice, a minute apart.
+  local download=$folder/download try output
+  for try in 1 2 3; do
+    rm -rf "$download" "${folder:?}/$package"
+    mkdir -p "$download"
+    if output=$(apt-get "${options[@]}" update 2>&1 &&
+      cd "$download" && apt-get "${options[@]}" source --download-only --tar-only "$package" 2>&1 &&
+      apt-get "${options[@]}" source --download-only --diff-only "$package" 2>&1); then
+      echo "$output"
+      break
+    fi
+    echo "$output" >&2
+    if grep -q '404 *Not Found' <<<"$output" || ((try == 3)); then
+      echo "deps.sh: could not fetch Debian's $package source package (above)" >&2
+      exit 1
+    fi
+    echo "deps.sh: fetching Debian's $package source package failed (above); trying again in 60 s" >&2
+    sleep 60
+  done
   local upstream debian
   upstream=$(find "$download" -maxdepth 1 -name "${package}_*.orig.tar.*" ! -name '*.asc' | head -n 1)
   debian=$(find "$download" -maxdepth 1 -name "${package}_*.debian.tar.*" | head -n 1)
