@@ -11,7 +11,10 @@ trap 'echo "check_library_paths.sh: line $LINENO: \"$BASH_COMMAND\" failed (stat
 build_dir=$1
 shift
 
-checked=()
+# The real paths of the files checked, as keys. (A list searched through a pipe into `grep -q`
+# failed now and then: grep leaves at its first match, the writer is killed by the broken pipe,
+# and under pipefail that made a file that was checked read as missing.)
+declare -A checked=()
 bad=0
 while IFS= read -r -d '' file; do
   # CMake's own probes of the compilers are not ours.
@@ -21,7 +24,7 @@ while IFS= read -r -d '' file; do
   # it was read is not one of ours to judge.
   real=$(realpath -e "$file" 2>/dev/null) || continue
   dynamic=$(readelf -dW "$file" 2>/dev/null) || continue
-  checked+=("$real")
+  checked[$real]=1
   while read -r kind paths; do
     # An empty entry: leading, trailing or doubled colons, or nothing at all.
     if [[ -z $paths || $paths == :* || $paths == *: || $paths == *::* ]]; then
@@ -45,7 +48,7 @@ done < <(
 )
 
 for required in "$@"; do
-  if ! printf '%s\n' "${checked[@]}" | grep -qxF "$(realpath "$required")"; then
+  if [[ -z ${checked[$(realpath "$required")]:-} ]]; then
     echo "$required was not among the files checked"
     bad=1
   fi
