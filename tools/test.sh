@@ -76,8 +76,9 @@ tools/deps.sh test "${deps_args[@]}"
 
 # --- The checks' lane ---------------------------------------------------------------------------
 # clang-tidy reads only the compile database and the sources (none is generated), so it starts
-# once the release build is configured and takes what the builds leave of the processors; the
-# rest waits for the builds.
+# once the release build is configured, beside the builds; the rest waits for them. It runs at
+# the same priority as everything else: at a lower one, the other work of a busy machine would
+# leave it next to nothing.
 checks() {
   local status=0 windows_build
   stage "checks: clang-tidy over every source of the release build"
@@ -138,8 +139,6 @@ start_checks() {
   stage "The checks' lane, beside the builds and then the tests (log: build/checks.log)"
   (
     exec 4>&-
-    # Processor work gives way to the builds and to the tests' windows and browsers.
-    renice -n 10 -p "$BASHPID" >/dev/null
     checks 2>&1 | tee build/checks.log | grep --line-buffered -E '^=== .* \(at [0-9]+ s\) ===$' || true
   ) &
   checks_pid=$!
